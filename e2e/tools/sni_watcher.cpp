@@ -1,0 +1,327 @@
+// A minimal org.kde.StatusNotifierWatcher for end-to-end tests: it owns the
+// watcher name on the session bus, records the tray items that register,
+// and lets a test read and click the newest one.
+//
+//   sni_watcher                 read commands from stdin, one per line
+//   sni_watcher CMD [CMD ...]   run the given commands, stop at the first error
+//
+// Prints "ready" once the watcher name is owned, then one line per command:
+// "ok[ <value>]" or "error <text>". Commands:
+//   items                              registered items, "bus/path" each
+//   wait-item [ms]                     waits for an item (default 5000 ms)
+//   get <Property>                     a property of the newest item (strings raw)
+//   wait-get <Property> <ms> [value]   waits until the property equals value
+//   pixmap                             "<w>x<h> <bytes> <ARGB hex of the centre pixel>"
+//   signals                            "<Signal>=<count> ..." received from items
+//   activate | context-menu | secondary-activate | scroll
+//   sleep <ms> | quit
+#include <gio/gio.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kWatcherXml = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierWatcher">
+    <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+    <method name="RegisterStatusNotifierHost"><arg name="service" type="s" direction="in"/></method>
+    <property name="RegisteredStatusNotifierItems" type="as" access="read"/>
+    <property name="IsStatusNotifierHostRegistered" type="b" access="read"/>
+    <property name="ProtocolVersion" type="i" access="read"/>
+    <signal name="StatusNotifierItemRegistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierItemUnregistered"><arg type="s"/></signal>
+    <signal name="StatusNotifierHostRegistered"/>
+  </interface>
+</node>)xml";
+
+struct Item {
+  std::string bus;
+  std::string path;
+  guint watch = 0;
+  std::string id() const { return bus + path; }
+};
+
+GDBusConnection* g_bus = nullptr;
+std::vector<Item> g_items;
+std::map<std::string, int> g_signals;
+bool g_ready = false;
+bool g_name_lost = false;
+
+void pump() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
+bool wait_until(int ms, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  for (;;) {
+    pump();
+    if (done()) return true;
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void on_item_vanished(GDBusConnection*, const gchar* name, gpointer) {
+  for (auto it = g_items.begin(); it != g_items.end();) {
+    if (it->bus == name) {
+      g_dbus_connection_emit_signal(g_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                    "StatusNotifierItemUnregistered", g_variant_new("(s)", it->id().c_str()),
+                                    nullptr);
+      g_bus_unwatch_name(it->watch);
+      it = g_items.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void on_watcher_method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
+                       GVariant* params, GDBusMethodInvocation* invocation, gpointer) {
+  const std::string name = method;
+  if (name == "RegisterStatusNotifierItem") {
+    const gchar* service = nullptr;
+    g_variant_get(params, "(&s)", &service);
+    Item item;
+    // Items may name themselves by bus name or by object path.
+    if (service[0] == '/') item.bus = sender, item.path = service;
+    else item.bus = service, item.path = "/StatusNotifierItem";
+    for (auto it = g_items.begin(); it != g_items.end(); ++it)
+      if (it->id() == item.id()) {
+        g_bus_unwatch_name(it->watch);
+        g_items.erase(it);
+        break;
+      }
+    item.watch = g_bus_watch_name_on_connection(g_bus, item.bus.c_str(), G_BUS_NAME_WATCHER_FLAGS_NONE, nullptr,
+                                                on_item_vanished, nullptr, nullptr);
+    g_items.push_back(item);
+    g_dbus_connection_emit_signal(g_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                                  "StatusNotifierItemRegistered", g_variant_new("(s)", item.id().c_str()),
+                                  nullptr);
+  }
+  g_dbus_method_invocation_return_value(invocation, nullptr);
+}
+
+GVariant* on_watcher_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                              GError**, gpointer) {
+  const std::string name = property;
+  if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
+  if (name == "ProtocolVersion") return g_variant_new_int32(0);
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("as"));
+  for (const Item& item : g_items) g_variant_builder_add(&list, "s", item.id().c_str());
+  return g_variant_builder_end(&list);
+}
+
+void on_item_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal, GVariant*,
+                    gpointer) {
+  ++g_signals[signal];
+}
+
+// A property of the newest item; nullptr with `error` set on failure.
+GVariant* get_property(const std::string& property, std::string& error) {
+  if (g_items.empty()) {
+    error = "no item registered";
+    return nullptr;
+  }
+  const Item& item = g_items.back();
+  GError* err = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      g_bus, item.bus.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.kde.StatusNotifierItem", property.c_str()), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
+  if (!reply) {
+    error = err->message;
+    g_error_free(err);
+    return nullptr;
+  }
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  g_variant_unref(reply);
+  return value;
+}
+
+std::string as_text(GVariant* v) {
+  if (g_variant_is_of_type(v, G_VARIANT_TYPE_STRING)) return g_variant_get_string(v, nullptr);
+  gchar* printed = g_variant_print(v, FALSE);
+  std::string text = printed;
+  g_free(printed);
+  return text;
+}
+
+std::string call_item(const char* method, GVariant* args) {
+  if (g_items.empty()) return "error no item registered";
+  const Item& item = g_items.back();
+  GError* err = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(g_bus, item.bus.c_str(), item.path.c_str(),
+                                                "org.kde.StatusNotifierItem", method, args, nullptr,
+                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
+  if (!reply) {
+    std::string text = "error " + std::string(err->message);
+    g_error_free(err);
+    return text;
+  }
+  g_variant_unref(reply);
+  return "ok";
+}
+
+std::string rest_of(std::istringstream& in) {
+  std::string rest;
+  std::getline(in, rest);
+  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+  return rest;
+}
+
+std::string run(const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  if (cmd == "items") {
+    std::string out = "ok";
+    for (const Item& item : g_items) out += " " + item.id();
+    return out;
+  }
+  if (cmd == "wait-item") {
+    int ms = 5000;
+    in >> ms;
+    if (!wait_until(ms, [] { return !g_items.empty(); })) return "error no item registered within " + std::to_string(ms) + " ms";
+    return "ok " + g_items.back().id();
+  }
+  if (cmd == "get") {
+    std::string property, error;
+    in >> property;
+    GVariant* v = get_property(property, error);
+    if (!v) return "error " + error;
+    std::string text = as_text(v);
+    g_variant_unref(v);
+    return "ok " + text;
+  }
+  if (cmd == "wait-get") {
+    std::string property, error, last = "(none)";
+    int ms = 0;
+    in >> property >> ms;
+    const std::string expected = rest_of(in);
+    const bool matched = wait_until(ms, [&] {
+      GVariant* v = get_property(property, error);
+      if (!v) return false;
+      last = as_text(v);
+      g_variant_unref(v);
+      return last == expected;
+    });
+    if (!matched) return "error " + property + " is \"" + last + "\", not \"" + expected + "\"";
+    return "ok " + last;
+  }
+  if (cmd == "pixmap") {
+    std::string error;
+    GVariant* v = get_property("IconPixmap", error);
+    if (!v) return "error " + error;
+    std::string out = "error no pixmap";
+    if (g_variant_n_children(v) > 0) {
+      gint32 w = 0, h = 0;
+      GVariant* bytes = nullptr;
+      g_variant_get_child(v, 0, "(ii@ay)", &w, &h, &bytes);
+      gsize n = 0;
+      const auto* data = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &n, 1));
+      char centre[16] = "";
+      const gsize at = (gsize(h / 2) * w + w / 2) * 4;
+      if (at + 4 <= n) std::snprintf(centre, sizeof centre, "%02x%02x%02x%02x", data[at], data[at + 1], data[at + 2], data[at + 3]);
+      out = "ok " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(n) + " " + centre;
+      g_variant_unref(bytes);
+    }
+    g_variant_unref(v);
+    return out;
+  }
+  if (cmd == "signals") {
+    pump();
+    std::string out = "ok";
+    for (const auto& [name, count] : g_signals) out += " " + name + "=" + std::to_string(count);
+    return out;
+  }
+  if (cmd == "activate") return call_item("Activate", g_variant_new("(ii)", 0, 0));
+  if (cmd == "context-menu") return call_item("ContextMenu", g_variant_new("(ii)", 0, 0));
+  if (cmd == "secondary-activate") return call_item("SecondaryActivate", g_variant_new("(ii)", 0, 0));
+  if (cmd == "scroll") return call_item("Scroll", g_variant_new("(is)", 1, "vertical"));
+  if (cmd == "sleep") {
+    int ms = 0;
+    in >> ms;
+    wait_until(ms, [] { return false; });
+    return "ok";
+  }
+  return "error unknown command: " + cmd;
+}
+
+void reply(const std::string& text) {
+  std::cout << text << std::endl;
+}
+
+gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer loop) {
+  gchar* line = nullptr;
+  gsize length = 0;
+  const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
+  if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+  }
+  std::string text(line ? line : "");
+  g_free(line);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  if (text == "quit") {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+  }
+  if (!text.empty()) reply(run(text));
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  GError* err = nullptr;
+  g_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+  if (!g_bus) {
+    std::cerr << "sni_watcher: no session bus: " << err->message << std::endl;
+    return 1;
+  }
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
+  static const GDBusInterfaceVTable vtable = {on_watcher_method, on_watcher_property, nullptr, {}};
+  if (!g_dbus_connection_register_object(g_bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, nullptr,
+                                         nullptr, &err)) {
+    std::cerr << "sni_watcher: " << err->message << std::endl;
+    return 1;
+  }
+  g_dbus_connection_signal_subscribe(g_bus, nullptr, "org.kde.StatusNotifierItem", nullptr, nullptr, nullptr,
+                                     G_DBUS_SIGNAL_FLAGS_NONE, on_item_signal, nullptr, nullptr);
+  g_bus_own_name_on_connection(
+      g_bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+      [](GDBusConnection*, const gchar*, gpointer) { g_ready = true; },
+      [](GDBusConnection*, const gchar*, gpointer) { g_name_lost = true; }, nullptr, nullptr);
+  while (!g_ready && !g_name_lost) g_main_context_iteration(nullptr, TRUE);
+  if (g_name_lost) {
+    std::cerr << "sni_watcher: another StatusNotifierWatcher owns the name" << std::endl;
+    return 1;
+  }
+  reply("ready");
+
+  if (argc > 1) {
+    for (int i = 1; i < argc; ++i) {
+      const std::string out = run(argv[i]);
+      reply(out);
+      if (out.rfind("error", 0) == 0) return 1;
+    }
+    return 0;
+  }
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, loop);
+  g_main_loop_run(loop);
+  return 0;
+}

@@ -1,0 +1,15 @@
+#include "commands.h"
+
+#include "timer_v2/commands.h"
+#include "tray/window_commands.h"
+
+namespace nivo::app {
+
+shell::CommandTable command_table() {
+  shell::CommandTable table;
+  register_window_commands(table);
+  timer_v2::register_timer_v2_commands(table);
+  return table;
+}
+
+}  // namespace nivo::app

@@ -1,0 +1,10 @@
+#pragma once
+#include "shell/app.h"
+#include "shell/error.h"
+
+namespace nivo::app {
+
+// Runs once the main window exists: the tray icon first, then the hot key.
+Status setup(const shell::AppHandle& app);
+
+}  // namespace nivo::app

@@ -1,0 +1,30 @@
+#pragma once
+// The holder of the program's one tray icon, managed by type so that any
+// command, handler or task can reach the icon.
+#include <memory>
+#include <string>
+
+#include "shell/app.h"
+#include "shell/error.h"
+#include "shell/platform/tray.h"
+
+namespace nivo::app {
+
+class AppTray {
+ public:
+  AppTray(shell::AppHandle app, std::shared_ptr<shell::Tray> tray);
+
+  // Builds the icon from the default window icon, with no title, tooltip or
+  // menu; clicks go to the tray click rule. Main thread, setup step only.
+  static Result<std::shared_ptr<AppTray>> create(const shell::AppHandle& app);
+
+  // Sets the text beside the icon. Any thread: the change is handed to the
+  // main thread and waited for.
+  Status set_title(const std::string& title) const;
+
+ private:
+  shell::AppHandle app_;
+  std::shared_ptr<shell::Tray> tray_;
+};
+
+}  // namespace nivo::app

@@ -1,0 +1,35 @@
+#pragma once
+// Everything the program knows before it runs, built into the executable.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "page_files.h"
+#include "permissions.h"
+#include "shell/platform/tray.h"
+#include "window_config.h"
+
+namespace nivo::config {
+
+struct UpdaterConfig {
+  std::vector<std::string> endpoints;  // release manifest addresses
+  std::string pubkey;                  // Base64 of the minisign public-key file
+  std::string windows_install_mode = "passive";
+};
+
+struct Context {
+  std::string product_name;
+  std::string version;
+  std::string identifier;
+  shell::WindowSpec main_window;
+  std::vector<std::string> icon_files;
+  shell::RgbaImage default_window_icon;
+  std::span<const PageFile> page_files;
+  PermissionTable permissions;
+  UpdaterConfig updater;
+};
+
+// Builds the context. Called once at start-up on its own thread.
+Context generate_context();
+
+}  // namespace nivo::config

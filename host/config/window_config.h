@@ -1,0 +1,18 @@
+#pragma once
+#include "shell/context.h"
+
+namespace nivo::config {
+
+// The main window, the program's only one. Everything not set here is the
+// shell's default; a minimum equal to the maximum keeps the size fixed.
+inline shell::WindowSpec main_window_config() {
+  shell::WindowSpec w;
+  w.label = "main";
+  w.url = "index.html";
+  w.title = "nivo-timer";
+  w.width = w.min_width = w.max_width = 448;
+  w.height = w.min_height = w.max_height = 400;
+  return w;
+}
+
+}  // namespace nivo::config

@@ -1,0 +1,66 @@
+#pragma once
+// The application handle: what commands, handlers and tasks use to reach
+// managed state, events, the runtime and the windows. Cheap to copy; every
+// copy refers to the same application.
+#include <memory>
+#include <string>
+
+#include "events.h"
+#include "platform/platform.h"
+#include "runtime.h"
+#include "state.h"
+
+namespace nivo::shell {
+
+struct AppCore {
+  StateMap state;
+  Events events;
+  std::shared_ptr<Runtime> runtime;
+  // Set once the back end is running; null in host-only tests.
+  Platform* platform = nullptr;
+};
+
+class AppHandle {
+ public:
+  explicit AppHandle(std::shared_ptr<AppCore> core) : core_(std::move(core)) {}
+
+  template <class T>
+  std::shared_ptr<T> try_state() const {
+    return core_->state.get<T>();
+  }
+  // Returns false (and changes nothing) if a value of this type is managed already.
+  template <class T>
+  bool manage(std::shared_ptr<T> value) const {
+    return core_->state.manage<T>(std::move(value));
+  }
+
+  Status emit(const std::string& event, const Json& payload) const { return core_->events.emit(event, payload); }
+  Events& events() const { return core_->events; }
+  Runtime& runtime() const { return *core_->runtime; }
+  Platform* platform() const { return core_->platform; }
+
+  // Main-thread only: the window with this label, or null.
+  std::shared_ptr<Window> window(const std::string& label) const {
+    return core_->platform ? core_->platform->window(label) : nullptr;
+  }
+  // Runs `task` on the main thread (inline when there is no back end).
+  void post_to_main(Task task) const;
+  // Runs `task` on the main thread and waits for it (inline when there is
+  // no back end or when already there).
+  void run_on_main(Task task) const;
+
+ private:
+  std::shared_ptr<AppCore> core_;
+};
+
+inline void AppHandle::post_to_main(Task task) const {
+  if (core_->platform) core_->platform->main_thread().post(std::move(task));
+  else task();
+}
+
+inline void AppHandle::run_on_main(Task task) const {
+  if (core_->platform) core_->platform->main_thread().post_and_wait(std::move(task));
+  else task();
+}
+
+}  // namespace nivo::shell

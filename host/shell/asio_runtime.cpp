@@ -1,0 +1,59 @@
+#include "asio_runtime.h"
+
+#include <asio/executor_work_guard.hpp>
+#include <asio/io_context.hpp>
+#include <asio/post.hpp>
+#include <asio/steady_timer.hpp>
+
+namespace nivo::shell {
+
+struct AsioRuntime::Impl {
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
+  std::thread thread;
+};
+
+namespace {
+
+class AsioSleep final : public Sleep, public std::enable_shared_from_this<AsioSleep> {
+ public:
+  explicit AsioSleep(asio::io_context& io) : timer_(io) {}
+  asio::steady_timer& timer() { return timer_; }
+  // Timers belong to the runtime thread; cancel there so no lock is needed.
+  void cancel() override {
+    asio::post(timer_.get_executor(), [self = weak_from_this()] {
+      if (auto s = self.lock()) s->timer_.cancel();
+    });
+  }
+
+ private:
+  asio::steady_timer timer_;
+};
+
+}  // namespace
+
+AsioRuntime::AsioRuntime() : impl_(std::make_unique<Impl>()) {
+  impl_->thread = std::thread([this] {
+    pthread_setname_np(pthread_self(), "nivo-runtime");
+    impl_->io.run();
+  });
+}
+
+AsioRuntime::~AsioRuntime() {
+  impl_->work.reset();
+  impl_->io.stop();
+  if (impl_->thread.joinable()) impl_->thread.join();
+}
+
+void AsioRuntime::spawn(Task task) { asio::post(impl_->io, std::move(task)); }
+
+std::shared_ptr<Sleep> AsioRuntime::sleep(Millis duration, Task then) {
+  auto s = std::make_shared<AsioSleep>(impl_->io);
+  s->timer().expires_after(duration);
+  s->timer().async_wait([s, then = std::move(then)](const asio::error_code& ec) {
+    if (!ec) then();
+  });
+  return s;
+}
+
+}  // namespace nivo::shell

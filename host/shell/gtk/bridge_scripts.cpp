@@ -1,0 +1,80 @@
+#include "bridge_scripts.h"
+
+namespace nivo::shell::gtk {
+
+std::string page_bridge_script(const std::string& platform) {
+  return R"JS((() => {
+  if (window.__NIVO_IPC__) return;
+  const pending = new Map();
+  const handlers = new Map();
+  let nextId = 1;
+  document.addEventListener('__nivo_reply', (e) => {
+    const m = JSON.parse(e.detail);
+    const p = pending.get(m.id);
+    if (!p) return;
+    pending.delete(m.id);
+    if (m.ok) p.resolve(m.value); else p.reject(m.error);
+  });
+  document.addEventListener('__nivo_event', (e) => {
+    const m = JSON.parse(e.detail);
+    const forEvent = handlers.get(m.event);
+    if (!forEvent) return;
+    for (const handler of [...forEvent.values()]) {
+      try { handler(m.payload); } catch (err) { console.error(err); }
+    }
+  });
+  function invoke(command, args) {
+    return new Promise((resolve, reject) => {
+      const id = nextId++;
+      pending.set(id, { resolve, reject });
+      const detail = JSON.stringify({ id, cmd: String(command), args: args === undefined ? {} : args });
+      document.dispatchEvent(new CustomEvent('__nivo_call', { detail }));
+    });
+  }
+  async function listen(event, handler) {
+    const id = nextId++;
+    if (!handlers.has(event)) handlers.set(event, new Map());
+    handlers.get(event).set(id, handler);
+    try {
+      await invoke('plugin:event|listen', { event, handler: id });
+    } catch (err) {
+      handlers.get(event).delete(id);
+      throw err;
+    }
+    let active = true;
+    return () => {
+      if (!active) return;
+      active = false;
+      const forEvent = handlers.get(event);
+      if (forEvent) {
+        forEvent.delete(id);
+        if (forEvent.size === 0) handlers.delete(event);
+      }
+      invoke('plugin:event|unlisten', { event, eventId: id }).catch(() => {});
+    };
+  }
+  Object.defineProperty(window, '__NIVO_IPC__', {
+    value: Object.freeze({ invoke, listen, platform: ')JS" +
+         platform + R"JS(' }),
+    writable: false, configurable: false, enumerable: false,
+  });
+})();)JS";
+}
+
+std::string relay_script() {
+  return R"JS((() => {
+  const post = window.webkit.messageHandlers.nivo;
+  const answer = (text) => document.dispatchEvent(new CustomEvent('__nivo_reply', { detail: text }));
+  document.addEventListener('__nivo_call', (e) => {
+    if (typeof e.detail !== 'string') return;
+    let id = 0;
+    try { id = JSON.parse(e.detail).id; } catch (_) { return; }
+    post.postMessage(e.detail).then(answer, (err) =>
+      answer(JSON.stringify({ id, ok: false, error: String(err && err.message || err) })));
+  });
+  window.__nivoDeliver = (message) =>
+    document.dispatchEvent(new CustomEvent('__nivo_event', { detail: message }));
+})();)JS";
+}
+
+}  // namespace nivo::shell::gtk

@@ -1,0 +1,199 @@
+#include "gtk_backend.h"
+
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "main_thread.h"
+#include "native_window.h"
+#include "page_view.h"
+#include "sni_tray.h"
+#include "x11_hotkeys.h"
+
+namespace nivo::shell::gtk {
+
+struct GtkBackend::Impl {
+  const AppContext* context = nullptr;
+  std::unique_ptr<GtkMainThread> main_thread;
+  WebKitWebContext* web_context = nullptr;
+  std::map<std::string, std::shared_ptr<NativeWindow>> windows;
+  std::map<std::string, std::unique_ptr<PageView>> views;
+  bool restart_requested = false;
+  int exit_code = 0;
+};
+
+namespace {
+
+void serve_page_file(WebKitURISchemeRequest* request, gpointer context_ptr) {
+  const auto* context = static_cast<const AppContext*>(context_ptr);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::optional<Asset> asset;
+  if (is_own_origin(uri) && context->asset) asset = context->asset(path && *path ? path : "/");
+  if (!asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s is not part of the program", uri.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto* body = new std::string(std::move(asset->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+std::string data_dir(const AppContext& context, const char* base) {
+  return std::string(base) + "/" + context.identifier + "/webview";
+}
+
+WebKitWebContext* make_web_context(const AppContext& context) {
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", data_dir(context, g_get_user_data_dir()).c_str(), "base-cache-directory",
+      data_dir(context, g_get_user_cache_dir()).c_str(), nullptr);
+  WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(web, "nivo", serve_page_file, const_cast<AppContext*>(&context), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "nivo");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "nivo");
+  return web;
+}
+
+struct AutomationLink {
+  const AppContext* context;
+  WebKitWebView* view;
+};
+
+WebKitWebView* hand_over_view(WebKitAutomationSession*, gpointer link) {
+  return static_cast<AutomationLink*>(link)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer link_ptr) {
+  auto* link = static_cast<AutomationLink*>(link_ptr);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, link->context->product_name.c_str());
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(link->context->version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, guint64(major), guint64(minor), guint64(micro));
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(hand_over_view), link);
+}
+
+gboolean quit_on_signal(gpointer) {
+  gtk_main_quit();
+  return G_SOURCE_CONTINUE;  // removed by run() once the loop has ended
+}
+
+}  // namespace
+
+GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+
+GtkBackend::~GtkBackend() = default;
+
+MainThread& GtkBackend::main_thread() { return *impl_->main_thread; }
+
+Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) { return create_sni_tray(std::move(options)); }
+
+Result<std::shared_ptr<GlobalShortcuts>> GtkBackend::create_global_shortcuts(ShortcutHandler handler) {
+  return create_x11_global_shortcuts(std::move(handler));
+}
+
+std::shared_ptr<Window> GtkBackend::window(const std::string& label) {
+  auto it = impl_->windows.find(label);
+  return it == impl_->windows.end() ? nullptr : it->second;
+}
+
+Status GtkBackend::open_url(const std::string& url) {
+  GError* error = nullptr;
+  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+    Error text = error ? error->message : "no application can open " + url;
+    if (error) g_error_free(error);
+    return text;
+  }
+  return {};
+}
+
+void GtkBackend::restart() {
+  impl_->restart_requested = true;
+  gtk_main_quit();
+}
+
+void GtkBackend::exit(int code) {
+  impl_->exit_code = code;
+  gtk_main_quit();
+}
+
+Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
+  if (!gtk_init_check(nullptr, nullptr))
+    return Error("cannot open a display: is DISPLAY set and an X server running?");
+  g_set_prgname(context.product_name.c_str());
+  g_set_application_name(context.product_name.c_str());
+  impl_->context = &context;
+  impl_->main_thread = std::make_unique<GtkMainThread>();
+  hooks.core->platform = this;
+
+  impl_->web_context = make_web_context(context);
+  if (options_.automation) webkit_web_context_set_automation_allowed(impl_->web_context, TRUE);
+
+  for (const WindowSpec& spec : context.windows) {
+    auto window = std::make_shared<NativeWindow>(spec, context.default_window_icon, hooks.on_window_event);
+    auto view = std::make_unique<PageView>(
+        impl_->web_context,
+        PageView::Options{spec.label, spec.url, hooks.page_scripts, options_.automation}, hooks);
+    gtk_container_add(GTK_CONTAINER(window->gtk_window()), GTK_WIDGET(view->view()));
+    gtk_widget_show(GTK_WIDGET(view->view()));
+    view->load();
+    if (spec.visible) window->show();
+    impl_->windows.emplace(spec.label, window);
+    impl_->views.emplace(spec.label, std::move(view));
+  }
+
+  AutomationLink link{&context, nullptr};
+  if (options_.automation && !impl_->views.empty()) {
+    link.view = impl_->views.begin()->second->view();
+    g_signal_connect(impl_->web_context, "automation-started", G_CALLBACK(on_automation_started), &link);
+    // A WebDriver session ends by closing its view; that ends the program.
+    g_signal_connect(link.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { gtk_main_quit(); }), nullptr);
+  }
+
+  if (Status failed = hooks.setup ? hooks.setup() : Status{}) {
+    impl_->main_thread->shut_down();
+    impl_->views.clear();
+    impl_->windows.clear();
+    return Error("Failed to setup app: " + *failed);
+  }
+
+  // There is no application menu on Linux; the session's usual signals quit.
+  const guint sigint = g_unix_signal_add(SIGINT, quit_on_signal, nullptr);
+  const guint sigterm = g_unix_signal_add(SIGTERM, quit_on_signal, nullptr);
+  gtk_main();
+  g_source_remove(sigint);
+  g_source_remove(sigterm);
+
+  impl_->main_thread->shut_down();
+  impl_->views.clear();
+  impl_->windows.clear();
+  if (impl_->restart_requested && !options_.argv.empty()) {
+    std::vector<char*> argv;
+    for (auto& a : options_.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    return Error(std::string("restart failed: ") + g_strerror(errno));
+  }
+  if (impl_->exit_code != 0) std::exit(impl_->exit_code);
+  return {};
+}
+
+}  // namespace nivo::shell::gtk

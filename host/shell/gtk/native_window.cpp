@@ -1,0 +1,90 @@
+#include "native_window.h"
+
+namespace nivo::shell::gtk {
+
+namespace {
+
+GdkPixbuf* pixbuf_from(const RgbaImage& image) {
+  if (image.width == 0 || image.rgba.size() != std::size_t(image.width) * image.height * 4) return nullptr;
+  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  GdkPixbuf* pb = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
+                                            int(image.height), int(image.width) * 4);
+  g_bytes_unref(bytes);
+  return pb;
+}
+
+}  // namespace
+
+NativeWindow::NativeWindow(const WindowSpec& spec, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event)
+    : label_(spec.label), on_event_(std::move(on_event)) {
+  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  g_object_ref_sink(window_);
+  gtk_window_set_title(window_, spec.title.c_str());
+  gtk_window_set_default_size(window_, spec.width, spec.height);
+  gtk_window_set_resizable(window_, spec.resizable);
+  gtk_window_set_decorated(window_, spec.decorations);
+  gtk_window_set_accept_focus(window_, spec.focus);
+  GdkGeometry hints{};
+  int mask = 0;
+  if (spec.min_width > 0 || spec.min_height > 0) {
+    hints.min_width = spec.min_width;
+    hints.min_height = spec.min_height;
+    mask |= GDK_HINT_MIN_SIZE;
+  }
+  if (spec.max_width > 0 || spec.max_height > 0) {
+    hints.max_width = spec.max_width;
+    hints.max_height = spec.max_height;
+    mask |= GDK_HINT_MAX_SIZE;
+  }
+  if (mask) gtk_window_set_geometry_hints(window_, nullptr, &hints, GdkWindowHints(mask));
+  if (GdkPixbuf* pb = pixbuf_from(icon)) {
+    gtk_window_set_icon(window_, pb);
+    g_object_unref(pb);
+  }
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+}
+
+NativeWindow::~NativeWindow() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(GTK_WIDGET(window_));
+  g_object_unref(window_);
+}
+
+gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
+  auto* self = static_cast<NativeWindow*>(self_ptr);
+  WindowEvent e{self->label_, WindowEvent::Kind::CloseRequested, false};
+  if (self->on_event_) self->on_event_(e);
+  return e.prevent_close;  // TRUE keeps the window
+}
+
+gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self_ptr) {
+  static_cast<NativeWindow*>(self_ptr)->iconified_ = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
+}
+
+Status NativeWindow::show() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  return {};
+}
+
+Status NativeWindow::hide() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+  return {};
+}
+
+Status NativeWindow::unminimize() {
+  gtk_window_deiconify(window_);
+  return {};
+}
+
+Status NativeWindow::set_focus() {
+  gtk_window_present(window_);
+  return {};
+}
+
+Result<bool> NativeWindow::is_visible() const {
+  return gtk_widget_get_visible(GTK_WIDGET(window_)) && !iconified_;
+}
+
+}  // namespace nivo::shell::gtk

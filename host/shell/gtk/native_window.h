@@ -1,0 +1,36 @@
+#pragma once
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "shell/context.h"
+#include "shell/platform/window.h"
+#include "shell/window_event.h"
+
+namespace nivo::shell::gtk {
+
+// A top-level GTK window built from a WindowSpec. Main thread only.
+class NativeWindow final : public Window {
+ public:
+  NativeWindow(const WindowSpec& spec, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event);
+  ~NativeWindow() override;
+
+  GtkWindow* gtk_window() const { return window_; }
+  const std::string& label() const override { return label_; }
+  Status show() override;
+  Status hide() override;
+  Status unminimize() override;
+  Status set_focus() override;
+  Result<bool> is_visible() const override;
+
+ private:
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  std::string label_;
+  GtkWindow* window_ = nullptr;
+  bool iconified_ = false;
+  std::function<void(WindowEvent&)> on_event_;
+};
+
+}  // namespace nivo::shell::gtk

@@ -1,0 +1,51 @@
+#pragma once
+// A web view showing the program's page from its own origin, with the
+// bridge to the host. Main thread only.
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/app.h"
+#include "shell/core_services.h"
+#include "shell/dispatch.h"
+#include "shell/platform/backend.h"
+
+namespace nivo::shell::gtk {
+
+class PageView {
+ public:
+  struct Options {
+    std::string window_label;
+    std::string start_path;  // e.g. "index.html"
+    std::vector<std::string> page_scripts;
+    bool controlled_by_automation = false;
+  };
+
+  PageView(WebKitWebContext* context, const Options& options, const RunHooks& hooks);
+  ~PageView();
+
+  WebKitWebView* view() const { return view_; }
+  void load();
+
+ private:
+  static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  bool from_own_origin() const;
+  void deliver(const std::string& event, const std::string& payload_json);
+
+  Options options_;
+  const RunHooks& hooks_;
+  WebKitUserContentManager* content_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  Events::ListenerId listener_ = 0;
+  // Lets tasks queued for the main thread notice that this view is gone.
+  std::shared_ptr<PageView*> alive_;
+};
+
+// Whether `uri` belongs to the program's own origin.
+bool is_own_origin(const std::string& uri);
+
+}  // namespace nivo::shell::gtk

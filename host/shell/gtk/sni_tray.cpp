@@ -1,0 +1,202 @@
+#include "sni_tray.h"
+
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <string>
+
+namespace nivo::shell::gtk {
+
+namespace {
+
+constexpr const char* kItemPath = "/StatusNotifierItem";
+constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
+constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
+constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+
+// No Menu and no ToolTip: a left click must reach us as Activate, and the
+// label carries everything the user needs.
+constexpr const char* kIntrospection = R"xml(
+<node>
+  <interface name="org.kde.StatusNotifierItem">
+    <property name="Category" type="s" access="read"/>
+    <property name="Id" type="s" access="read"/>
+    <property name="Title" type="s" access="read"/>
+    <property name="Status" type="s" access="read"/>
+    <property name="WindowId" type="i" access="read"/>
+    <property name="IconName" type="s" access="read"/>
+    <property name="IconPixmap" type="a(iiay)" access="read"/>
+    <property name="OverlayIconName" type="s" access="read"/>
+    <property name="OverlayIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionIconName" type="s" access="read"/>
+    <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
+    <property name="AttentionMovieName" type="s" access="read"/>
+    <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="XAyatanaLabel" type="s" access="read"/>
+    <property name="XAyatanaLabelGuide" type="s" access="read"/>
+    <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
+    <signal name="NewTitle"/>
+    <signal name="NewIcon"/>
+    <signal name="NewAttentionIcon"/>
+    <signal name="NewOverlayIcon"/>
+    <signal name="NewToolTip"/>
+    <signal name="NewStatus"><arg name="status" type="s"/></signal>
+    <signal name="XAyatanaNewLabel"><arg name="label" type="s"/><arg name="guide" type="s"/></signal>
+  </interface>
+</node>)xml";
+
+GDBusInterfaceInfo* item_interface_info() {
+  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  return node->interfaces[0];
+}
+
+std::string take_message(GError* error) {
+  std::string text = error ? error->message : "unknown error";
+  g_clear_error(&error);
+  return text;
+}
+
+// IconPixmap wants ARGB32 in network byte order: A, R, G, B per pixel.
+GVariant* pixmap_variant(const RgbaImage& image) {
+  GVariantBuilder list;
+  g_variant_builder_init(&list, G_VARIANT_TYPE("a(iiay)"));
+  if (image.width && image.height && image.rgba.size() == std::size_t(image.width) * image.height * 4) {
+    std::string argb(image.rgba.size(), '\0');
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+      argb[i] = char(image.rgba[i + 3]);
+      argb[i + 1] = char(image.rgba[i]);
+      argb[i + 2] = char(image.rgba[i + 1]);
+      argb[i + 3] = char(image.rgba[i + 2]);
+    }
+    GVariant* bytes = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, argb.data(), argb.size(), 1);
+    g_variant_builder_add(&list, "(ii@ay)", gint32(image.width), gint32(image.height), bytes);
+  }
+  return g_variant_ref_sink(g_variant_builder_end(&list));
+}
+
+GVariant* empty_pixmap() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
+
+class SniTray final : public Tray {
+ public:
+  explicit SniTray(TrayOptions options) : options_(std::move(options)), pixmap_(pixmap_variant(options_.icon)) {}
+
+  ~SniTray() override {
+    if (watch_id_) g_bus_unwatch_name(watch_id_);
+    if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
+    if (owns_name_)
+      g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                             "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
+                             G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+    if (bus_) g_object_unref(bus_);
+    g_variant_unref(pixmap_);
+  }
+
+  Status start() {
+    GError* error = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus_) return "cannot show the tray icon: no D-Bus session bus (" + take_message(error) + ")";
+
+    static const GDBusInterfaceVTable vtable = {&SniTray::on_method, &SniTray::on_get_property, nullptr, {}};
+    object_id_ = g_dbus_connection_register_object(bus_, kItemPath, item_interface_info(), &vtable, this,
+                                                   nullptr, &error);
+    if (!object_id_) return "cannot show the tray icon: " + take_message(error);
+
+    static std::atomic<int> serial{0};
+    bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+        g_variant_new("(su)", bus_name_.c_str(), guint32(G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE)),
+        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+    if (!reply) return "cannot show the tray icon: cannot own " + bus_name_ + " (" + take_message(error) + ")";
+    guint32 answer = 0;
+    g_variant_get(reply, "(u)", &answer);
+    g_variant_unref(reply);
+    if (answer != 1 /* primary owner */)
+      return "cannot show the tray icon: the bus name " + bus_name_ + " is taken";
+    owns_name_ = true;
+
+    // The panel's watcher may start before or after us, and may restart:
+    // register with each one that appears.
+    watch_id_ = g_bus_watch_name_on_connection(bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                               &SniTray::on_watcher_appeared, nullptr, this, nullptr);
+    return std::nullopt;
+  }
+
+  Status set_title(const std::string& title) override {
+    if (title == title_) return std::nullopt;
+    title_ = title;
+    GError* error = nullptr;
+    if (!g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "XAyatanaNewLabel",
+                                       g_variant_new("(ss)", title_.c_str(), ""), &error) ||
+        !g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "NewTitle", nullptr, &error))
+      return "cannot update the tray title: " + take_message(error);
+    return std::nullopt;
+  }
+
+ private:
+  static void on_watcher_appeared(GDBusConnection* bus, const gchar*, const gchar* owner, gpointer self) {
+    // The reply does not matter: without a watcher the icon is simply not shown.
+    g_dbus_connection_call(bus, owner, kWatcherPath, kWatcherName, "RegisterStatusNotifierItem",
+                           g_variant_new("(s)", static_cast<SniTray*>(self)->bus_name_.c_str()), nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+  }
+
+  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                        GVariant*, GDBusMethodInvocation* invocation, gpointer self_ptr) {
+    auto* self = static_cast<SniTray*>(self_ptr);
+    const std::string name = method;
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+
+    TrayEvent event;
+    if (name == "Activate") event.button = MouseButton::Left;
+    else if (name == "ContextMenu") event.button = MouseButton::Right;
+    else if (name == "SecondaryActivate") event.button = MouseButton::Middle;
+    else return;  // Scroll
+    // A host reports a finished click, so the release is what we see.
+    event.kind = TrayEvent::Kind::Click;
+    event.state = ButtonState::Up;
+    if (auto on_event = self->options_.on_event) on_event(event);
+  }
+
+  static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                   const gchar* property, GError** error, gpointer self_ptr) {
+    auto* self = static_cast<SniTray*>(self_ptr);
+    const std::string name = property;
+    if (name == "Category") return g_variant_new_string("ApplicationStatus");
+    if (name == "Id") return g_variant_new_string(g_get_prgname() ? g_get_prgname() : "nivo-timer");
+    if (name == "Title" || name == "XAyatanaLabel") return g_variant_new_string(self->title_.c_str());
+    if (name == "Status") return g_variant_new_string("Active");
+    if (name == "WindowId") return g_variant_new_int32(0);
+    if (name == "IconPixmap") return g_variant_ref(self->pixmap_);
+    if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return empty_pixmap();
+    if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+    if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
+        name == "AttentionMovieName" || name == "XAyatanaLabelGuide")
+      return g_variant_new_string("");
+    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", property);
+    return nullptr;
+  }
+
+  TrayOptions options_;
+  GVariant* pixmap_;
+  std::string title_;
+  GDBusConnection* bus_ = nullptr;
+  guint object_id_ = 0;
+  guint watch_id_ = 0;
+  bool owns_name_ = false;
+  std::string bus_name_;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<Tray>> create_sni_tray(TrayOptions options) {
+  auto tray = std::make_shared<SniTray>(std::move(options));
+  if (Status failed = tray->start()) return Result<std::shared_ptr<Tray>>::failure(*failed);
+  return std::shared_ptr<Tray>(tray);
+}
+
+}  // namespace nivo::shell::gtk

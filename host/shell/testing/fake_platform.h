@@ -1,0 +1,156 @@
+#pragma once
+// A scriptable stand-in for the desktop back end, for host unit tests:
+// windows that log what was done to them, a main thread whose posted tasks
+// wait until the test runs them, and tray and hot-key services that record
+// their use.
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/platform/platform.h"
+
+namespace nivo::shell::testing {
+
+// Shared by a fake platform and its windows, so a test can read every
+// window operation in the order it happened ("main.show", ...).
+using OpLog = std::vector<std::string>;
+
+class FakeWindow final : public Window {
+ public:
+  FakeWindow(std::string label, std::shared_ptr<OpLog> log) : label_(std::move(label)), log_(std::move(log)) {}
+
+  const std::string& label() const override { return label_; }
+  Status show() override { return record("show"); }
+  Status hide() override { return record("hide"); }
+  Status unminimize() override { return record("unminimize"); }
+  Status set_focus() override { return record("set_focus"); }
+  Result<bool> is_visible() const override {
+    if (visibility_error) return Result<bool>::failure(*visibility_error);
+    return visible;
+  }
+
+  bool visible = true;
+  std::optional<Error> visibility_error;  // set: is_visible fails with it
+  std::optional<Error> op_error;          // set: every operation fails with it (after logging)
+
+ private:
+  Status record(const std::string& op) {
+    log_->push_back(label_ + "." + op);
+    return op_error;
+  }
+  std::string label_;
+  std::shared_ptr<OpLog> log_;
+};
+
+class FakeMainThread final : public MainThread {
+ public:
+  void post(Task task) override { queue.push_back(std::move(task)); }
+  bool post_and_wait(Task task) override {
+    task();
+    return true;
+  }
+  bool is_current() const override { return true; }
+
+  // Runs posted tasks, and what they post, until none is left.
+  std::size_t run_pending() {
+    std::size_t ran = 0;
+    while (!queue.empty()) {
+      Task t = std::move(queue.front());
+      queue.pop_front();
+      t();
+      ++ran;
+    }
+    return ran;
+  }
+  std::deque<Task> queue;
+};
+
+class FakeTray final : public Tray {
+ public:
+  Status set_title(const std::string& title) override {
+    titles.push_back(title);
+    return title_error;
+  }
+  std::vector<std::string> titles;
+  std::optional<Error> title_error;
+};
+
+class FakeGlobalShortcuts final : public GlobalShortcuts {
+ public:
+  Status register_shortcut(const Shortcut& shortcut) override {
+    if (register_error) return register_error;
+    registered.push_back(shortcut);
+    return std::nullopt;
+  }
+  std::vector<Shortcut> registered;
+  std::optional<Error> register_error;
+};
+
+class FakePlatform final : public Platform {
+ public:
+  MainThread& main_thread() override { return main; }
+
+  Result<std::shared_ptr<Tray>> create_tray(TrayOptions options) override {
+    if (tray_error) return Result<std::shared_ptr<Tray>>::failure(*tray_error);
+    tray_options = std::move(options);
+    tray = std::make_shared<FakeTray>();
+    return std::shared_ptr<Tray>(tray);
+  }
+
+  Result<std::shared_ptr<GlobalShortcuts>> create_global_shortcuts(ShortcutHandler handler) override {
+    if (shortcuts_error) return Result<std::shared_ptr<GlobalShortcuts>>::failure(*shortcuts_error);
+    shortcut_handler = std::move(handler);
+    shortcuts = std::make_shared<FakeGlobalShortcuts>();
+    shortcuts->register_error = register_error;
+    return std::shared_ptr<GlobalShortcuts>(shortcuts);
+  }
+
+  std::shared_ptr<Window> window(const std::string& label) override {
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second;
+  }
+
+  Status open_url(const std::string& url) override {
+    opened_urls.push_back(url);
+    return std::nullopt;
+  }
+  void restart() override { ++restarts; }
+  void exit(int code) override { exit_codes.push_back(code); }
+
+  std::shared_ptr<FakeWindow> add_window(const std::string& label) {
+    auto w = std::make_shared<FakeWindow>(label, log);
+    windows[label] = w;
+    return w;
+  }
+
+  std::shared_ptr<OpLog> log = std::make_shared<OpLog>();
+  FakeMainThread main;
+  std::map<std::string, std::shared_ptr<FakeWindow>> windows;
+
+  std::optional<Error> tray_error;
+  std::optional<TrayOptions> tray_options;
+  std::shared_ptr<FakeTray> tray;
+
+  std::optional<Error> shortcuts_error;  // set: creating the service fails
+  std::optional<Error> register_error;   // set: the service refuses every shortcut
+  ShortcutHandler shortcut_handler;
+  std::shared_ptr<FakeGlobalShortcuts> shortcuts;
+
+  std::vector<std::string> opened_urls;
+  int restarts = 0;
+  std::vector<int> exit_codes;
+};
+
+// An application handle over `platform` (null: no back end, as in
+// host-only tests). The platform must outlive the handle's use.
+inline AppHandle make_app(Platform* platform) {
+  auto core = std::make_shared<AppCore>();
+  core->platform = platform;
+  return AppHandle(core);
+}
+
+}  // namespace nivo::shell::testing

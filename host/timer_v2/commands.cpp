@@ -1,0 +1,47 @@
+#include "commands.h"
+
+#include <cstdint>
+
+#include "timer_v2_state.h"
+
+namespace nivo::timer_v2 {
+namespace {
+
+using shell::Invocation;
+using shell::Responder;
+
+std::shared_ptr<TimerV2State> state_of(const Invocation& call) {
+  return shell::managed<TimerV2State>(call, "state");
+}
+
+// Null on success, the error text otherwise.
+TimerV2State::Done reply_to(Responder responder) {
+  return [responder](Status failed) {
+    if (failed) responder.reject(*failed);
+    else responder.resolve(nullptr);
+  };
+}
+
+}  // namespace
+
+void register_timer_v2_commands(shell::CommandTable& table) {
+  table.add_async("start_timer_v2", [](const Invocation& call, Responder responder) {
+    auto state = state_of(call);
+    const auto minutes = shell::arg<std::uint64_t>(call, "minutes");
+    state->start(call.app, minutes, reply_to(responder));
+  });
+  table.add_async("pause_timer_v2", [](const Invocation& call, Responder responder) {
+    state_of(call)->pause(call.app, reply_to(responder));
+  });
+  table.add_async("resume_timer_v2", [](const Invocation& call, Responder responder) {
+    state_of(call)->resume(call.app, reply_to(responder));
+  });
+  table.add_async("cancel_timer_v2", [](const Invocation& call, Responder responder) {
+    state_of(call)->cancel(call.app, reply_to(responder));
+  });
+  table.add_async("get_timer_v2_state", [](const Invocation& call, Responder responder) {
+    state_of(call)->snapshot([responder](TimerV2Snapshot s) { responder.resolve(snapshot_json(s)); });
+  });
+}
+
+}  // namespace nivo::timer_v2

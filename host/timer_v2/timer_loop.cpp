@@ -1,0 +1,76 @@
+#include "timer_loop.h"
+
+#include <atomic>
+
+#include "emit.h"
+#include "tick.h"
+
+namespace nivo::timer_v2 {
+namespace {
+
+std::atomic<std::uint64_t> next_loop_id{1};
+
+class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
+ public:
+  TimerLoop(shell::AppHandle app, std::shared_ptr<TimerRecord> record, std::shared_ptr<LoopGate> gate)
+      : app_(std::move(app)), record_(std::move(record)), gate_(std::move(gate)) {}
+
+  // A plain sleep before every tick: the time a tick takes is never caught up.
+  void sleep_then_tick() {
+    gate_->arm(app_.runtime().sleep(tick_period(), [self = shared_from_this()] { self->tick(); }));
+  }
+
+ private:
+  void tick() {
+    const auto fired = gate_->disarm();
+    if (gate_->stopped()) return;
+    record_->lock([self = shared_from_this()](TimerV2Inner& r) { self->count_down(r); },
+                  [self = shared_from_this()] { self->report(); });
+  }
+
+  // Under the mutex: a handful of field updates and a copy, nothing more.
+  void count_down(TimerV2Inner& r) {
+    counted_ = false;
+    if (gate_->stopped() || r.status != TimerV2Status::Running) return;
+    if (r.remaining_seconds > 0) --r.remaining_seconds;
+    if (r.remaining_seconds == 0) r.status = TimerV2Status::Completed;
+    copy_ = r.snapshot();
+    counted_ = true;
+  }
+
+  // After the release. The gate makes this all-or-nothing against a stop.
+  void report() {
+    if (!counted_) return;
+    const TimerLoopHooks& hooks = timer_loop_hooks();
+    if (hooks.after_release) hooks.after_release(gate_->id());
+    const bool completed = copy_.status == TimerV2Status::Completed;
+    const bool live = gate_->run_if_live([&] {
+      if (hooks.before_emit) hooks.before_emit(gate_->id());
+      emit_snapshot(app_, copy_);
+      if (completed && !gate_->stopped()) emit_completed(app_);
+    });
+    if (live && !completed) sleep_then_tick();
+  }
+
+  shell::AppHandle app_;
+  std::shared_ptr<TimerRecord> record_;
+  std::shared_ptr<LoopGate> gate_;
+  // Handed from count_down to report; both run on the same thread, one tick at a time.
+  TimerV2Snapshot copy_;
+  bool counted_ = false;
+};
+
+}  // namespace
+
+TimerLoopHooks& timer_loop_hooks() {
+  static TimerLoopHooks hooks;
+  return hooks;
+}
+
+TimerLoopHandle spawn_timer_loop(shell::AppHandle app, std::shared_ptr<TimerRecord> record) {
+  auto gate = std::make_shared<LoopGate>(next_loop_id.fetch_add(1));
+  std::make_shared<TimerLoop>(std::move(app), std::move(record), gate)->sleep_then_tick();
+  return TimerLoopHandle(std::move(gate));
+}
+
+}  // namespace nivo::timer_v2

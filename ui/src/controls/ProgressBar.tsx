@@ -1,0 +1,34 @@
+import { cx } from './cx';
+
+interface ProgressBarProps {
+  /** 0 to 100; missing or not a number shows empty, out-of-range values are clamped. */
+  value?: number;
+  /** Track colour; the theme's primary at 20 % when absent. */
+  color?: string;
+  /** Indicator colour; the theme's primary when absent. */
+  indicatorColor?: string;
+  className?: string;
+}
+
+export function ProgressBar({ value, color, indicatorColor, className }: ProgressBarProps) {
+  const shown = Math.min(100, Math.max(0, Number.isFinite(value) ? (value as number) : 0));
+  return (
+    <div
+      role="progressbar"
+      aria-valuemin={0}
+      aria-valuemax={100}
+      aria-valuenow={shown}
+      className={cx('progress', className)}
+      style={color ? { background: color } : undefined}
+    >
+      <div
+        className="progress-indicator"
+        data-testid="progress-indicator"
+        style={{
+          transform: `translateX(-${100 - shown}%)`,
+          ...(indicatorColor ? { background: indicatorColor } : {}),
+        }}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,95 @@
+// The page's side of the host bridge. The host injects `window.__NIVO_IPC__`
+// at document start; everything else in the page goes through this module.
+
+export type Platform = 'linux' | 'macos';
+export type Unlisten = () => void;
+
+export interface NivoIpc {
+  invoke(command: string, args?: object): Promise<unknown>;
+  listen(event: string, handler: (payload: unknown) => void): Promise<Unlisten>;
+  platform: Platform;
+}
+
+declare global {
+  interface Window {
+    __NIVO_IPC__?: NivoIpc;
+  }
+}
+
+export const NO_HOST_ERROR = 'The Nivo host bridge is not available (page opened outside the app)';
+
+function ipc(): NivoIpc | undefined {
+  return typeof window === 'undefined' ? undefined : window.__NIVO_IPC__;
+}
+
+/** The platform the host reports; a page without a host counts as Linux. */
+export function platform(): Platform {
+  return ipc()?.platform === 'macos' ? 'macos' : 'linux';
+}
+
+/**
+ * Sends a named command; rejects with the host's error text. The command
+ * leaves at once, so commands reach the host in the order they were called
+ * (only a command carrying a channel waits for that channel's subscription).
+ */
+export function invoke<T = unknown>(command: string, args?: object): Promise<T> {
+  const bridge = ipc();
+  if (!bridge) return Promise.reject(NO_HOST_ERROR);
+  const send = (): Promise<T> => bridge.invoke(command, args) as Promise<T>;
+  const channels = args ? Object.values(args).filter((value) => value instanceof Channel) : [];
+  if (channels.length === 0) {
+    try {
+      return send();
+    } catch (error) {
+      return Promise.reject(error);
+    }
+  }
+  return Promise.all(channels.map((channel: Channel) => channel.ready)).then(send);
+}
+
+/** Subscribes to a host event; resolves to the function that ends the subscription. */
+export async function listen<T = unknown>(
+  event: string,
+  handler: (payload: T) => void,
+): Promise<Unlisten> {
+  const bridge = ipc();
+  if (!bridge) throw NO_HOST_ERROR;
+  return bridge.listen(event, handler as (payload: unknown) => void);
+}
+
+let nextChannelId = 1;
+
+/**
+ * A stream of replies from the host for one command (download progress, say).
+ * Passed as a command argument it travels as "__CHANNEL__:<id>"; the host then
+ * emits each message as the event "__channel__:<id>".
+ */
+export class Channel<T = unknown> {
+  readonly id = nextChannelId++;
+  onmessage: (message: T) => void = () => {};
+  /** Settles once the page is subscribed, so no early message is lost. */
+  readonly ready: Promise<void>;
+  private unlisten: Unlisten | undefined;
+  private closed = false;
+
+  constructor(onmessage?: (message: T) => void) {
+    if (onmessage) this.onmessage = onmessage;
+    this.ready = listen<T>(`__channel__:${this.id}`, (message) => this.onmessage(message)).then(
+      (stop) => {
+        if (this.closed) stop();
+        else this.unlisten = stop;
+      },
+    );
+  }
+
+  /** Stops delivering messages. */
+  close(): void {
+    this.closed = true;
+    this.unlisten?.();
+    this.unlisten = undefined;
+  }
+
+  toJSON(): string {
+    return `__CHANNEL__:${this.id}`;
+  }
+}

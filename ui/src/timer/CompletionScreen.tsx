@@ -1,0 +1,50 @@
+import { Button, PageContainer, ShortcutLabel } from '../controls';
+import { formatDurationShort } from '../format';
+import { matchesShortcut, shortcutLabel } from '../keys/shortcuts';
+import { usePlatform } from '../keys/usePlatform';
+import { useWindowKeydown } from '../keys/useWindowKeydown';
+
+interface CompletionScreenProps {
+  completedMinutes: number;
+  /** The day's total, already including `completedMinutes`. */
+  totalMinutes: number;
+  onClickRest(): void;
+  onClickContinue(): void;
+}
+
+export function CompletionScreen({
+  completedMinutes,
+  totalMinutes,
+  onClickRest,
+  onClickContinue,
+}: CompletionScreenProps) {
+  const platform = usePlatform();
+
+  useWindowKeydown((event) => {
+    if (!matchesShortcut('continue', event, platform)) return;
+    event.preventDefault();
+    onClickContinue();
+  });
+
+  return (
+    <PageContainer>
+      <main className="completion-content">
+        <div className="completion-message">
+          <p className="completion-title">Well done! {'\u{1F44D}'}</p>
+          <p className="completion-total">
+            Total: <span className="completion-duration">{formatDurationShort(totalMinutes * 60)}</span> (
+            <span className="completion-plus">+</span> {completedMinutes} minutes)
+          </p>
+        </div>
+        <div className="completion-buttons">
+          <Button variant="secondary" onClick={onClickRest}>
+            Take a break
+          </Button>
+          <Button onClick={onClickContinue}>
+            Continue <ShortcutLabel text={shortcutLabel('continue', platform)} />
+          </Button>
+        </div>
+      </main>
+    </PageContainer>
+  );
+}

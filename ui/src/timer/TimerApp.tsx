@@ -1,0 +1,36 @@
+import { CompletionScreen } from './CompletionScreen';
+import { CountdownScreen } from './CountdownScreen';
+import { PresetScreen } from './PresetScreen';
+import { useTimerController } from './useTimerController';
+import './timer.css';
+
+/** The page's root view: one screen chosen by the controller's view. */
+export function TimerApp() {
+  const timer = useTimerController();
+  switch (timer.view) {
+    case 'focus':
+    case 'rest':
+      return (
+        <CountdownScreen
+          view={timer.view}
+          runningMinutes={timer.runningMinutes}
+          remainingSeconds={timer.remainingSeconds}
+          isRunning={timer.running}
+          onPause={timer.pause}
+          onResume={timer.resume}
+          onCancel={timer.cancel}
+        />
+      );
+    case 'complete':
+      return (
+        <CompletionScreen
+          completedMinutes={timer.lastCompletedMinutes}
+          totalMinutes={timer.totalMinutes}
+          onClickRest={timer.takeABreak}
+          onClickContinue={timer.keepWorking}
+        />
+      );
+    default:
+      return <PresetScreen totalMinutes={timer.totalMinutes} onStart={timer.start} />;
+  }
+}

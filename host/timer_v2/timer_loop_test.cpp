@@ -116,6 +116,50 @@ TEST_F(TimerLoopTest, StoppedLoopDropsTheSnapshotItAlreadyCopied) {
   }
 }
 
+// A tick that fires while a command holds the mutex waits behind it; when
+// that command stops its loop, the waiting tick must change nothing, even
+// though the status it then finds is Running again.
+TEST_F(TimerLoopTest, TickWaitingBehindTheCommandThatStopsItChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(TimerHarness&)> command;
+    TimerV2Snapshot after;
+    std::vector<Event> events;
+  };
+  const std::vector<Case> cases = {
+      {"start", [](TimerHarness& t) { t.state->start(t.app, 2, {}); }, {2, 120, TimerV2Status::Running},
+       {update(2, 120, "running")}},
+      {"pause then resume",
+       [](TimerHarness& t) {
+         t.state->pause(t.app, {});
+         t.state->resume(t.app, {});
+       },
+       {1, 60, TimerV2Status::Running}, {update(1, 60, "paused"), update(1, 60, "running")}},
+      {"cancel then start",
+       [](TimerHarness& t) {
+         t.state->cancel(t.app, {});
+         t.state->start(t.app, 1, {});
+       },
+       {1, 60, TimerV2Status::Running}, {update(0, 0, "idle"), update(1, 60, "running")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TimerHarness t;
+    t.call("start_timer_v2", minutes_arg(1));
+    t.clear();
+    // Hold the mutex as another thread would; the commands queue first,
+    // then the tick falls due and queues behind them.
+    t.state->record()->lock([&](TimerV2Inner&) {
+      c.command(t);
+      t.advance_seconds(1);
+      EXPECT_TRUE(t.events.empty());
+    });
+    EXPECT_EQ(t.peek().snapshot(), c.after);
+    EXPECT_EQ(t.events, c.events);
+    EXPECT_EQ(t.runtime->pending_sleeps(), 1u);
+  }
+}
+
 TEST_F(TimerLoopTest, CompletingLoopStoppedBeforeItEmitsSendsNoCompletion) {
   h.call("start_timer_v2", minutes_arg(1));
   h.advance_seconds(59);

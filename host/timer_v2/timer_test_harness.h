@@ -3,6 +3,7 @@
 // listener, a recording tray and the real command table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,10 @@ inline Event update(std::uint64_t total, std::uint64_t remaining, const std::str
                                    std::to_string(remaining) + ",\"status\":\"" + status + "\"}"};
 }
 inline Event completed() { return {"timer_v2://completed", "null"}; }
+
+// These tests count in one-second ticks; a test build must not pick up the
+// shortened period meant for end-to-end runs (read once, at first use).
+inline const bool kTickPeriodFromEnvironmentIgnored = (::unsetenv("NIVO_TICK_MS"), true);
 
 // Arguments as they arrive from the page: parsed JSON text, so a
 // non-negative integer is an unsigned JSON number.

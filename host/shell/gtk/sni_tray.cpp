@@ -1,5 +1,7 @@
 #include "sni_tray.h"
 
+#include "x11_user_time.h"
+
 #include <gio/gio.h>
 #include <unistd.h>
 
@@ -152,7 +154,12 @@ class SniTray final : public Tray {
     g_dbus_method_invocation_return_value(invocation, nullptr);
 
     TrayEvent event;
-    if (name == "Activate") event.button = MouseButton::Left;
+    if (name == "Activate") {
+      event.button = MouseButton::Left;
+      // The click happened in the panel, just now; let a present() that
+      // follows count as the user's own action.
+      note_user_action(0);
+    }
     else if (name == "ContextMenu") event.button = MouseButton::Right;
     else if (name == "SecondaryActivate") event.button = MouseButton::Middle;
     else return;  // Scroll

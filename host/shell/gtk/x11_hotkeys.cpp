@@ -1,5 +1,7 @@
 #include "x11_hotkeys.h"
 
+#include "x11_user_time.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -147,6 +149,7 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
         if ((event->xkey.state & relevant) != g.modifiers) continue;
         if (g.down) return GDK_FILTER_REMOVE;  // auto-repeat
         g.down = true;
+        note_user_action(std::uint32_t(event->xkey.time));
         self->emit(g.shortcut, ShortcutState::Pressed);
       } else {
         // Matched by key alone: the modifier may have been let go first.

@@ -15,7 +15,7 @@ export const IDLE: TimerV2Snapshot = { totalMinutes: 0, remainingSeconds: 0, sta
 
 /**
  * A stand-in for the host's `window.__NIVO_IPC__`: records every command,
- * answers from `snapshot`, lets a test hold replies and subscriptions back to
+ * keeps `snapshot` as the engine would after each accepted timer command, lets a test hold replies and subscriptions back to
  * choose their order, and emits events to the live handlers.
  */
 export class FakeHost implements NivoIpc {
@@ -36,6 +36,7 @@ export class FakeHost implements NivoIpc {
 
   invoke = (command: string, args?: object): Promise<unknown> => {
     this.calls.push(args === undefined ? { command } : { command, args });
+    if (!this.failures.has(command)) this.runCommand(command, args);
     if (this.heldCommands.has(command)) {
       return new Promise((resolve, reject) => {
         const queue = this.pendingReplies.get(command) ?? [];
@@ -104,6 +105,27 @@ export class FakeHost implements NivoIpc {
 
   commands(name?: string): Call[] {
     return name ? this.calls.filter((call) => call.command === name) : this.calls;
+  }
+
+  /** The engine's state change for a command it accepts. */
+  private runCommand(command: string, args?: object): void {
+    const { totalMinutes, remainingSeconds } = this.snapshot;
+    switch (command) {
+      case 'start_timer_v2': {
+        const minutes = (args as { minutes: number }).minutes;
+        this.snapshot = { totalMinutes: minutes, remainingSeconds: minutes * 60, status: 'running' };
+        break;
+      }
+      case 'pause_timer_v2':
+        this.snapshot = { totalMinutes, remainingSeconds, status: 'paused' };
+        break;
+      case 'resume_timer_v2':
+        this.snapshot = { totalMinutes, remainingSeconds, status: 'running' };
+        break;
+      case 'cancel_timer_v2':
+        this.snapshot = { ...IDLE };
+        break;
+    }
   }
 
   private answer(command: string): unknown {

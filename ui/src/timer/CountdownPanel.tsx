@@ -1,4 +1,14 @@
-import { Button, Input, PauseIcon, PlayIcon, ProgressBar, ShortcutLabel, Tooltip } from '../controls';
+import {
+  AMBER,
+  AMBER_TRACK,
+  Button,
+  Input,
+  PauseIcon,
+  PlayIcon,
+  ProgressBar,
+  ShortcutLabel,
+  Tooltip,
+} from '../controls';
 import { formatClock, formatDurationLong, presetEmoji, REST_EMOJI } from '../format';
 import { shortcutLabel } from '../keys/shortcuts';
 import { usePlatform } from '../keys/usePlatform';
@@ -19,9 +29,6 @@ export function countdownHeader(view: 'focus' | 'rest', runningMinutes: number):
     ? `Focus - ${presetEmoji(runningMinutes)} ${length}`
     : `Rest - ${REST_EMOJI} ${length}`;
 }
-
-const AMBER = 'var(--color-amber-800)';
-const AMBER_TRACK = 'color-mix(in oklab, var(--color-amber-800) 20%, transparent)';
 
 type CountdownPanelProps = Omit<CountdownScreenProps, 'onCancel'>;
 

@@ -1,4 +1,14 @@
-import { AmberButton, Button, Label, PageContainer, PlayIcon, ProgressBar, ShortcutLabel } from '../controls';
+import {
+  AMBER,
+  AmberButton,
+  AMBER_TRACK,
+  Button,
+  Label,
+  PageContainer,
+  PlayIcon,
+  ProgressBar,
+  ShortcutLabel,
+} from '../controls';
 import { formatDurationLong } from '../format';
 import { matchesShortcut, shortcutLabel, type ShortcutAction } from '../keys/shortcuts';
 import { usePlatform } from '../keys/usePlatform';
@@ -21,9 +31,6 @@ const PRESETS: readonly Preset[] = [
   { action: 'preset4', mode: 'focus', minutes: 60, label: '\u{1F9D8} 60 minutes', barValue: 100 },
   { action: 'preset5', mode: 'rest', minutes: 5, label: '\u2615\uFE0F Take 5 minutes break', barValue: 10 },
 ];
-
-const AMBER = 'var(--color-amber-800)';
-const AMBER_TRACK = 'color-mix(in oklab, var(--color-amber-800) 20%, transparent)';
 
 interface PresetScreenProps {
   totalMinutes: number;

@@ -161,6 +161,8 @@ Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
         PageView::Options{spec.label, spec.url, hooks.page_scripts, options_.automation}, hooks);
     gtk_container_add(GTK_CONTAINER(window->gtk_window()), GTK_WIDGET(view->view()));
     gtk_widget_show(GTK_WIDGET(view->view()));
+    // Keys typed into the window go to the page.
+    gtk_widget_grab_focus(GTK_WIDGET(view->view()));
     view->load();
     if (spec.visible) window->show();
     impl_->windows.emplace(spec.label, window);

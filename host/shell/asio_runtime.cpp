@@ -32,17 +32,24 @@ class AsioSleep final : public Sleep, public std::enable_shared_from_this<AsioSl
 
 }  // namespace
 
-AsioRuntime::AsioRuntime() : impl_(std::make_unique<Impl>()) {
-  impl_->thread = std::thread([this] {
+AsioRuntime::AsioRuntime() : impl_(std::make_shared<Impl>()) {
+  impl_->thread = std::thread([impl = impl_] {
     pthread_setname_np(pthread_self(), "nivo-runtime");
-    impl_->io.run();
+    impl->io.run();
   });
 }
 
 AsioRuntime::~AsioRuntime() {
   impl_->work.reset();
   impl_->io.stop();
-  if (impl_->thread.joinable()) impl_->thread.join();
+  if (!impl_->thread.joinable()) return;
+  // The last reference may be dropped by a task on the runtime thread
+  // itself; that thread cannot wait for itself, so it is left to finish.
+  if (impl_->thread.get_id() == std::this_thread::get_id()) {
+    impl_->thread.detach();
+    return;
+  }
+  impl_->thread.join();
 }
 
 void AsioRuntime::spawn(Task task) { asio::post(impl_->io, std::move(task)); }

@@ -19,7 +19,7 @@ class AsioRuntime final : public Runtime {
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::shared_ptr<Impl> impl_;  // shared with the runtime thread
 };
 
 }  // namespace nivo::shell

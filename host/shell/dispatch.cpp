@@ -75,6 +75,8 @@ template <>
 std::uint64_t arg<std::uint64_t>(const Invocation& call, const std::string& key) {
   const Json& v = require(call, key);
   if (v.is_number_unsigned()) return v.get<std::uint64_t>();
+  // Values built in code may hold a non-negative number as signed.
+  if (v.is_number_integer() && v.get<std::int64_t>() >= 0) return std::uint64_t(v.get<std::int64_t>());
   if (v.is_number_integer()) wrong(call, key, "invalid value: " + describe(v) + ", expected u64");
   wrong(call, key, "invalid type: " + describe(v) + ", expected u64");
 }

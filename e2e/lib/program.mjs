@@ -38,7 +38,9 @@ export { waitFor };
 
 export class Program {
   // env: extra environment for the program (NIVO_TICK_MS and the like).
-  static async start({ env = {} } = {}) {
+  // prepare(dirs): runs before the program starts, e.g. to write files
+  // into its XDG folders.
+  static async start({ env = {}, prepare } = {}) {
     const home = mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-'));
     const dirs = {
       XDG_DATA_HOME: path.join(home, 'data'),
@@ -46,6 +48,7 @@ export class Program {
       XDG_CACHE_HOME: path.join(home, 'cache'),
     };
     for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
+    if (prepare) prepare({ home, ...dirs });
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       env: { ...process.env, ...dirs, NO_AT_BRIDGE: '1', ...env },

@@ -1,0 +1,80 @@
+# Shared helpers for the benchmark scripts (sourced, not run).
+
+BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(cd "$BENCH_DIR/.." && pwd)
+
+# Re-runs the calling script inside a private D-Bus session and X display
+# when it has neither: the program registers a tray icon and needs both.
+need_session() {
+  if [[ -z "${DISPLAY:-}" || -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  fi
+}
+
+# The build to measure: $NIVO_BUILD_DIR, else the release build, else the test build.
+pick_build_dir() {
+  local d
+  for d in "${NIVO_BUILD_DIR:-}" "$ROOT/build/release" "$ROOT/build/test"; do
+    [[ -n "$d" && -x "$d/nivo-timer" ]] && { echo "$d"; return; }
+  done
+  echo "no nivo-timer build found; build one first" >&2
+  return 1
+}
+
+# A process and all its descendants (WebKit's web, network and GPU processes).
+tree_pids() {
+  ps -e -o pid=,ppid= | awk -v root="$1" '
+    { parent[$1] = $2; pids[NR] = $1 }
+    END {
+      keep[root] = 1; print root
+      do {
+        added = 0
+        for (i in pids) { p = pids[i]
+          if (!(p in keep) && (parent[p] in keep)) { keep[p] = 1; print p; added = 1 } }
+      } while (added)
+    }'
+}
+
+# "<pss kB> <private kB>" summed over a process tree, from smaps_rollup.
+tree_memory_kb() {
+  local pid pss=0 priv=0 a b
+  for pid in $(tree_pids "$1"); do
+    read -r a b < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 } END { print p + 0, u + 0 }' \
+      "/proc/$pid/smaps_rollup" 2> /dev/null) || continue
+    pss=$((pss + a)); priv=$((priv + b))
+  done
+  echo "$pss $priv"
+}
+
+# "<name>=<pss kB>" for each process of a tree, largest first.
+tree_memory_breakdown() {
+  local pid
+  for pid in $(tree_pids "$1"); do
+    awk -v n="$(cat "/proc/$pid/comm" 2> /dev/null)" '/^Pss:/ { print $2, n }' "/proc/$pid/smaps_rollup" 2> /dev/null
+  done | sort -rn | awk '{ printf "%s%s=%.0fMiB", (NR > 1 ? " " : ""), $2, $1 / 1024 }'
+}
+
+# utime + stime, in clock ticks, summed over a process tree (all threads).
+tree_cpu_ticks() {
+  local pid total=0 t
+  for pid in $(tree_pids "$1"); do
+    # Fields after the ")" that closes the command name: utime and stime are 12th and 13th.
+    t=$(sed 's/.*) //' "/proc/$pid/stat" 2> /dev/null | awk '{ print $12 + $13 }') || continue
+    total=$((total + ${t:-0}))
+  done
+  echo "$total"
+}
+
+# Median of the numbers on standard input, one a line.
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "n/a"; else if (NR % 2) print v[(NR + 1) / 2];
+                   else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# Fresh XDG folders so that no run reuses another's caches; prints the root.
+fresh_home() {
+  local home
+  home=$(mktemp -d /tmp/nivo-bench.XXXXXX)
+  mkdir -p "$home/data" "$home/config" "$home/cache"
+  echo "$home"
+}

@@ -1,0 +1,117 @@
+// The global show/hide key, pressed for real through the X server.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+import { Program, waitFor } from './lib/program.mjs';
+import { buildDir, isViewable, key, keyDown, keyUp, requestClose } from './lib/x11.mjs';
+
+// How long a key that should do nothing is given to do something anyway.
+const settle = () => new Promise((r) => setTimeout(r, 400));
+
+function focusedWindow() {
+  return execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8' }).trim();
+}
+
+// Runs the program itself, outside WebDriver, on the same display and bus.
+function runSecondInstance() {
+  const home = mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-second-'));
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(buildDir, 'nivo-timer'), [], {
+      env: {
+        ...process.env,
+        NO_AT_BRIDGE: '1',
+        XDG_DATA_HOME: path.join(home, 'data'),
+        XDG_CONFIG_HOME: path.join(home, 'config'),
+        XDG_CACHE_HOME: path.join(home, 'cache'),
+      },
+      stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let stderr = '';
+    child.stderr.on('data', (d) => { stderr += d; });
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`the second instance kept running; stderr: ${stderr}`));
+    }, 20000);
+    child.on('exit', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ code, signal, stderr });
+    });
+  });
+}
+
+describe('the Super+E hot key', () => {
+  let program;
+  let id;
+  const shown = (what) => waitFor(() => isViewable(id), { what });
+  const hidden = (what) => waitFor(() => !isViewable(id), { what });
+
+  before(async () => {
+    program = await Program.start();
+    id = program.windowId;
+    await shown('the window at start');
+  });
+  after(async () => {
+    await program?.stop();
+  });
+
+  it('hides the shown window and shows and focuses the hidden one', async () => {
+    key('super+e');
+    await hidden('Super+E to hide the window');
+    key('super+e');
+    await shown('Super+E to show the window');
+    await waitFor(() => focusedWindow() === id, { what: 'the window to take the focus' });
+    program.screenshot('hotkey-shown');
+
+    // Hidden by its close request, it comes back the same way.
+    requestClose(id);
+    await hidden('the close request to hide the window');
+    key('super+e');
+    await shown('Super+E to show the window hidden by its close request');
+  });
+
+  it('toggles once for a held key, whatever the auto-repeat sends', async () => {
+    assert.ok(isViewable(id));
+    keyDown('super+e');
+    await new Promise((r) => setTimeout(r, 1000));
+    keyUp('super+e');
+    await hidden('the held key to hide the window');
+    await settle();
+    assert.equal(isViewable(id), false, 'the window stays hidden after the held key');
+    key('super+e');
+    await shown('the next press to show the window');
+  });
+
+  it('ignores other chords with E', async () => {
+    for (const chord of ['shift+super+e', 'ctrl+e', 'e']) {
+      key(chord);
+      await settle();
+      assert.equal(isViewable(id), true, `${chord} leaves the window shown`);
+    }
+    requestClose(id);
+    await hidden('the close request to hide the window');
+    for (const chord of ['shift+super+e', 'ctrl+e', 'e']) {
+      key(chord);
+      await settle();
+      assert.equal(isViewable(id), false, `${chord} leaves the window hidden`);
+    }
+    // The grab is still live: the real chord right after still works.
+    key('super+e');
+    await shown('Super+E after the other chords');
+  });
+
+  it('stops a second instance at setup while the first holds the key', async () => {
+    const second = await runSecondInstance();
+    assert.equal(second.signal, null, `ended by ${second.signal}; stderr: ${second.stderr}`);
+    assert.equal(second.code, 101, second.stderr);
+    assert.match(second.stderr, /Failed to setup app: .*Super\+E/, second.stderr);
+
+    // The first keeps its key.
+    key('super+e');
+    await hidden('Super+E to still hide the first window');
+    key('super+e');
+    await shown('Super+E to still show the first window');
+  });
+});

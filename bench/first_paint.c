@@ -4,8 +4,9 @@
  *
  *   first_paint PROGRAM [ARGS...]
  *
- * Prints "pid=<child pid> first_paint_ms=<ms>" once painted (or
- * "first_paint_ms=timeout" after 30 s), then waits for the child and passes
+ * Prints "pid=<child pid> map_ms=<ms> first_paint_ms=<ms>" once painted
+ * (first_paint_ms "timeout" after 30 s; map_ms is when the window became
+ * viewable), then waits for the child and passes
  * SIGTERM/SIGINT on to it. The window is found by its _NET_WM_PID. */
 #define _GNU_SOURCE
 #include <X11/Xatom.h>
@@ -107,19 +108,20 @@ int main(int argc, char** argv) {
   signal(SIGINT, forward);
 
   Window w = None;
+  double mapped = -1;
   const struct timespec step = {0, 1000000}; /* 1 ms between looks */
   for (;;) {
     if (now_ms() - start > 30000) {
-      printf("pid=%d first_paint_ms=timeout\n", child);
+      printf("pid=%d map_ms=%.1f first_paint_ms=timeout\n", child, mapped);
       break;
     }
     if (waitpid(child, NULL, WNOHANG) == child) {
       printf("pid=%d first_paint_ms=exited\n", child);
       return 1;
     }
-    if (w == None) w = find_window(d, pid_atom);
+    if (w == None && (w = find_window(d, pid_atom)) != None) mapped = now_ms() - start;
     if (w != None && painted(d, w)) {
-      printf("pid=%d first_paint_ms=%.1f\n", child, now_ms() - start);
+      printf("pid=%d map_ms=%.1f first_paint_ms=%.1f\n", child, mapped, now_ms() - start);
       break;
     }
     nanosleep(&step, NULL);

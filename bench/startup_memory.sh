@@ -32,7 +32,7 @@ BINARIES=("$BUILD/nivo-timer" "$BUILD/bench/bare_window" "${BINARIES[@]}")
 WORK=$(mktemp -d /tmp/nivo-startup.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
-# One run: "<first paint ms> <pss kB> <private kB> <breakdown>".
+# One run: "<first paint ms> <pss kB> <private kB> <window mapped ms> <breakdown>".
 measure() {
   local bin=$1 home out probe pid line mem tree alive p
   home=$(fresh_home)
@@ -48,7 +48,8 @@ measure() {
   pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<< "$line")
   sleep "$IDLE_S"
   mem=$(tree_memory_kb "$pid")
-  echo "$(sed -n 's/.*first_paint_ms=//p' <<< "$line") $mem $(tree_memory_breakdown "$pid")"
+  echo "$(sed -n 's/.*first_paint_ms=//p' <<< "$line") $mem $(sed -n 's/.*map_ms=\([^ ]*\).*/\1/p' <<< "$line")" \
+    "$(tree_memory_breakdown "$pid")"
   tree=$(tree_pids "$pid")
   kill "$pid" 2> /dev/null || true
   wait "$probe" 2> /dev/null || true
@@ -77,9 +78,9 @@ done
 col() { awk -v l="$1" -v c="$2" '$1 == l { print $c }' "$WORK/results" | median; }
 echo
 echo "medians of $RUNS runs (idle memory read ${IDLE_S}s after first paint; machine shared with other jobs):"
-printf '%-22s %16s %14s %16s\n' program "first paint ms" "PSS MiB" "private MiB"
+printf '%-22s %16s %12s %14s %16s\n' program "first paint ms" "(mapped ms)" "PSS MiB" "private MiB"
 for l in "${LABELS[@]}"; do
-  printf '%-22s %16s %14s %16s\n' "$l" "$(col "$l" 2)" \
+  printf '%-22s %16s %12s %14s %16s\n' "$l" "$(col "$l" 2)" "$(col "$l" 5)" \
     "$(awk -v k="$(col "$l" 3)" 'BEGIN { printf "%.1f", k / 1024 }')" \
     "$(awk -v k="$(col "$l" 4)" 'BEGIN { printf "%.1f", k / 1024 }')"
 done

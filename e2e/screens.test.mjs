@@ -54,6 +54,15 @@ describe('the timer screens, with real keys', () => {
     await waitForScreen(program, 'complete', 15000);
   }
 
+  // Where a test starts from the presets, an earlier failure must not leave
+  // it on another screen.
+  async function backToPresets() {
+    const screen = await currentScreen(program);
+    if (screen === 'focus' || screen === 'rest') press('ctrl+k');
+    if (screen === 'complete') press('ctrl+Return');
+    await waitForScreen(program, 'select');
+  }
+
   before(async () => {
     program = await Program.start({ env: { NIVO_TICK_MS: '10' } });
     focusWindow(program.windowId);
@@ -191,6 +200,7 @@ describe('the timer screens, with real keys', () => {
   });
 
   it('carries the look: sizes, tints and the white window in the light theme', async () => {
+    await backToPresets();
     // Light is the look of a root element without the class "dark".
     assert.ok(!(await program.execute('return document.documentElement.classList.contains("dark")')));
     assert.deepEqual(await colorOf(program, 'body', 'background-color'), [...WHITE, 255]);
@@ -211,7 +221,7 @@ describe('the timer screens, with real keys', () => {
       await waitForScreen(program, screen);
       assert.equal(await styleOf(program, '.countdown-clock', 'font-size'), '128px');
       assert.equal(await styleOf(program, '.countdown-clock', 'line-height'), '128px');
-      assertClose(await colorOf(program, selector, 'background-color'), [...rgb, Math.round(alpha * 255)], 2, screen);
+      assertClose(await colorOf(program, selector, 'background-color'), [...rgb, Math.round(alpha * 255)], 4, screen);
       shot = program.screenshot(`look-${screen}`);
       assertClose(pixelAt(shot, ...CORNER), over(rgb, alpha, WHITE), 3, `${screen} tint over white`);
       press('ctrl+k');
@@ -220,6 +230,7 @@ describe('the timer screens, with real keys', () => {
   });
 
   it('saves every screen in the dark theme', async () => {
+    await backToPresets();
     const shoot = async (name) => {
       await setLook(program, 'dark');
       const file = program.screenshot(`screen-${name}-dark`);

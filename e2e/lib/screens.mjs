@@ -84,8 +84,8 @@ export function colorOf(program, selector, property) {
      ctx.clearRect(0, 0, 1, 1);
      ctx.fillStyle = value;
      ctx.fillRect(0, 0, 1, 1);
+     // getImageData gives straight (not premultiplied) 8-bit values.
      const d = ctx.getImageData(0, 0, 1, 1).data;
-     // Unpremultiply is done by the canvas already; alpha is 0..255.
      return [d[0], d[1], d[2], d[3]];`,
     selector,
     property,

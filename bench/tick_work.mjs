@@ -1,0 +1,61 @@
+#!/usr/bin/env node
+// Page work for one countdown tick in the real web view. For each
+// "timer_v2://update" it notes: the arrival (a capturing listener on window,
+// which runs before the bridge's listener on document and so before the
+// page's handler), the last DOM change that follows (MutationObserver on
+// #root: script time for the page to apply the snapshot and React to commit
+// the clock and the bar), and the next frame's rendering (from its
+// requestAnimationFrame callback to a message posted there, which runs once
+// style, layout and paint of that frame are done). Medians over the ticks.
+//
+//   bench/tick_work.mjs [TICKS]     (default 60)
+import { fixed, loadProgram, median, needSession, pickBuildDir, startFirstPreset } from './lib.mjs';
+
+needSession();
+const ticks = Number(process.argv[2] ?? 60);
+const build = pickBuildDir();
+delete process.env.NIVO_TICK_MS;
+const { Program, waitFor } = await loadProgram();
+
+const program = await Program.start();
+try {
+  await startFirstPreset(program, waitFor);
+  await program.execute(`
+    window.__work = [];
+    let current = null;
+    new MutationObserver(() => { if (current) current.dom = performance.now(); })
+      .observe(document.getElementById('root'), { subtree: true, childList: true, characterData: true, attributes: true });
+    window.addEventListener('__nivo_event', (e) => {
+      if (typeof e.detail !== 'string' || !e.detail.includes('"timer_v2://update"')) return;
+      const tick = { arrive: performance.now() };
+      current = tick;
+      requestAnimationFrame(() => {
+        tick.frame = performance.now();
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => { tick.rendered = performance.now(); window.__work.push(tick); };
+        channel.port2.postMessage(0);
+      });
+    }, true);`);
+  process.stdout.write(`recording ${ticks} ticks (about ${ticks} s)...\n`);
+  const seen = await waitFor(
+    async () => {
+      const work = await program.execute('return window.__work');
+      return work.length >= ticks ? work : null;
+    },
+    { timeout: (ticks + 30) * 1000, interval: 1000, what: `${ticks} ticks` },
+  );
+
+  const changed = seen.filter((t) => t.dom !== undefined && t.dom <= t.frame);
+  const script = changed.map((t) => t.dom - t.arrive);
+  const render = seen.map((t) => t.rendered - t.frame);
+  const total = changed.map((t) => t.dom - t.arrive + (t.rendered - t.frame));
+  const latency = seen.map((t) => t.rendered - t.arrive);
+  console.log(`build: ${build}  (machine shared with other jobs; performance.now() has WebKit's coarse resolution)`);
+  console.log(`ticks: ${seen.length}, with a DOM change before the next frame: ${changed.length}`);
+  console.log(`script, event to DOM committed        median ${fixed(median(script))} ms  max ${fixed(Math.max(...script))} ms`);
+  console.log(`rendering of the next frame           median ${fixed(median(render))} ms  max ${fixed(Math.max(...render))} ms`);
+  console.log(`page work per tick (script + frame)   median ${fixed(median(total))} ms (goal: under 2 ms)`);
+  console.log(`event to frame done (incl. waiting)   median ${fixed(median(latency))} ms`);
+} finally {
+  await program.stop();
+}

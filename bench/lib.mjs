@@ -47,4 +47,6 @@ export function median(values) {
   return v.length % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
 }
 
+export const mean = (values) => values.reduce((s, v) => s + v, 0) / values.length;
+
 export const fixed = (n, digits = 3) => (Number.isFinite(n) ? n.toFixed(digits) : 'n/a');

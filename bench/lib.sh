@@ -35,11 +35,14 @@ tree_pids() {
     }'
 }
 
-# "<pss kB> <private kB>" summed over a process tree, from smaps_rollup.
+# "<pss kB> <private dirty kB>" summed over a process tree, from smaps_rollup.
+# PSS splits shared library pages among every process that maps them, so it
+# moves when other WebKit programs run on the machine; private dirty memory
+# (heaps, JIT, buffers) does not, which makes it the steadier comparison.
 tree_memory_kb() {
   local pid pss=0 priv=0 a b
   for pid in $(tree_pids "$1"); do
-    read -r a b < <(awk '/^Pss:/ { p = $2 } /^Private_(Clean|Dirty):/ { u += $2 } END { print p + 0, u + 0 }' \
+    read -r a b < <(awk '/^Pss:/ { p = $2 } /^Private_Dirty:/ { u += $2 } END { print p + 0, u + 0 }' \
       "/proc/$pid/smaps_rollup" 2> /dev/null) || continue
     pss=$((pss + a)); priv=$((priv + b))
   done

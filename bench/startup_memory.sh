@@ -32,7 +32,7 @@ BINARIES=("$BUILD/nivo-timer" "$BUILD/bench/bare_window" "${BINARIES[@]}")
 WORK=$(mktemp -d /tmp/nivo-startup.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
 
-# One run: "<first paint ms> <pss kB> <private kB> <window mapped ms> <breakdown>".
+# One run: "<first paint ms> <pss kB> <private dirty kB> <window mapped ms> <breakdown>".
 measure() {
   local bin=$1 home out probe pid line mem tree alive p
   home=$(fresh_home)
@@ -78,7 +78,7 @@ done
 col() { awk -v l="$1" -v c="$2" '$1 == l { print $c }' "$WORK/results" | median; }
 echo
 echo "medians of $RUNS runs (idle memory read ${IDLE_S}s after first paint; machine shared with other jobs):"
-printf '%-22s %16s %12s %14s %16s\n' program "first paint ms" "(mapped ms)" "PSS MiB" "private MiB"
+printf '%-22s %16s %12s %14s %16s\n' program "first paint ms" "(mapped ms)" "PSS MiB" "priv. dirty MiB"
 for l in "${LABELS[@]}"; do
   printf '%-22s %16s %12s %14s %16s\n' "$l" "$(col "$l" 2)" "$(col "$l" 5)" \
     "$(awk -v k="$(col "$l" 3)" 'BEGIN { printf "%.1f", k / 1024 }')" \
@@ -88,7 +88,8 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 start_ratio=$(ratio "$(col nivo-timer 2)" "$(col bare 2)")
 mem_ratio=$(ratio "$(col nivo-timer 3)" "$(col bare 3)")
 echo "start-up nivo/bare: $start_ratio (goal <= 1.05)"
-echo "memory   nivo/bare: $mem_ratio (goal <= 0.85)"
+echo "memory   nivo/bare: $mem_ratio (goal <= 0.85; PSS)"
+echo "private dirty nivo/bare: $(ratio "$(col nivo-timer 4)" "$(col bare 4)")"
 for ((i = 2; i < ${#LABELS[@]}; i++)); do
   echo "${LABELS[$i]}/bare: start-up $(ratio "$(col "${LABELS[$i]}" 2)" "$(col bare 2)"), memory $(ratio "$(col "${LABELS[$i]}" 3)" "$(col bare 3)")"
 done

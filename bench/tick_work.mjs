@@ -6,10 +6,13 @@
 // #root: script time for the page to apply the snapshot and React to commit
 // the clock and the bar), and the next frame's rendering (from its
 // requestAnimationFrame callback to a message posted there, which runs once
-// style, layout and paint of that frame are done). Medians over the ticks.
+// style, layout and paint of that frame are done). WebKit rounds
+// performance.now() to whole milliseconds, so each tick's figure is coarse;
+// ticks arrive at random phases of that millisecond, which makes the mean
+// over many ticks an unbiased estimate: both mean and median are printed.
 //
 //   bench/tick_work.mjs [TICKS]     (default 60)
-import { fixed, loadProgram, median, needSession, pickBuildDir, startFirstPreset } from './lib.mjs';
+import { fixed, loadProgram, mean, median, needSession, pickBuildDir, startFirstPreset } from './lib.mjs';
 
 needSession();
 const ticks = Number(process.argv[2] ?? 60);
@@ -52,10 +55,13 @@ try {
   const latency = seen.map((t) => t.rendered - t.arrive);
   console.log(`build: ${build}  (machine shared with other jobs; performance.now() has WebKit's coarse resolution)`);
   console.log(`ticks: ${seen.length}, with a DOM change before the next frame: ${changed.length}`);
-  console.log(`script, event to DOM committed        median ${fixed(median(script))} ms  max ${fixed(Math.max(...script))} ms`);
-  console.log(`rendering of the next frame           median ${fixed(median(render))} ms  max ${fixed(Math.max(...render))} ms`);
-  console.log(`page work per tick (script + frame)   median ${fixed(median(total))} ms (goal: under 2 ms)`);
-  console.log(`event to frame done (incl. waiting)   median ${fixed(median(latency))} ms`);
+  const row = (what, v) =>
+    console.log(`${what.padEnd(38)} median ${fixed(median(v), 1)}  mean ${fixed(mean(v), 2)}  max ${fixed(Math.max(...v), 1)} ms`);
+  row('script, event to DOM committed', script);
+  row('rendering of the next frame', render);
+  row('page work per tick (script + frame)', total);
+  row('event to frame done (incl. waiting)', latency);
+  console.log('goal: page work per tick under 2 ms');
 } finally {
   await program.stop();
 }

@@ -5,6 +5,7 @@ import { mkdtempSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { watchMapping } from './lib/mapwatch.mjs';
 import { Program, waitFor } from './lib/program.mjs';
 import { buildDir, isViewable, key, keyDown, keyUp, requestClose } from './lib/x11.mjs';
 
@@ -74,32 +75,44 @@ describe('the Super+E hot key', () => {
 
   it('toggles once for a held key, whatever the auto-repeat sends', async () => {
     assert.ok(isViewable(id));
-    keyDown('super+e');
-    await new Promise((r) => setTimeout(r, 1000));
-    keyUp('super+e');
-    await hidden('the held key to hide the window');
-    await settle();
-    assert.equal(isViewable(id), false, 'the window stays hidden after the held key');
-    key('super+e');
-    await shown('the next press to show the window');
+    const mapping = await watchMapping(id);
+    try {
+      keyDown('super+e');
+      // Longer than the server's auto-repeat delay, so repeats do arrive.
+      await new Promise((r) => setTimeout(r, 1000));
+      keyUp('super+e');
+      await hidden('the held key to hide the window');
+      await settle();
+      assert.deepEqual(mapping.counts(), { map: 0, unmap: 1 }, 'one hide, never shown again in between');
+      key('super+e');
+      await mapping.until((c) => c.map === 1, 'the next press to show the window');
+      await settle();
+      assert.deepEqual(mapping.counts(), { map: 1, unmap: 1 }, 'a quick press toggles once too');
+    } finally {
+      mapping.stop();
+    }
   });
 
-  it('ignores other chords with E', async () => {
-    for (const chord of ['shift+super+e', 'ctrl+e', 'e']) {
-      key(chord);
+  it('ignores other chords with E, shown or hidden', async () => {
+    const others = ['shift+super+e', 'ctrl+e', 'e'];
+    const mapping = await watchMapping(id);
+    try {
+      // The keys reach the program in order, so by the time the real chord
+      // has acted, any of the others would have acted first.
+      for (const chord of others) key(chord);
+      key('super+e');
+      await mapping.until((c) => c.unmap >= 1, 'Super+E after the other chords to hide the window');
       await settle();
-      assert.equal(isViewable(id), true, `${chord} leaves the window shown`);
-    }
-    requestClose(id);
-    await hidden('the close request to hide the window');
-    for (const chord of ['shift+super+e', 'ctrl+e', 'e']) {
-      key(chord);
+      assert.deepEqual(mapping.counts(), { map: 0, unmap: 1 }, 'only Super+E hid the shown window');
+
+      for (const chord of others) key(chord);
+      key('super+e');
+      await mapping.until((c) => c.map >= 1, 'Super+E after the other chords to show the window');
       await settle();
-      assert.equal(isViewable(id), false, `${chord} leaves the window hidden`);
+      assert.deepEqual(mapping.counts(), { map: 1, unmap: 1 }, 'only Super+E showed the hidden window');
+    } finally {
+      mapping.stop();
     }
-    // The grab is still live: the real chord right after still works.
-    key('super+e');
-    await shown('Super+E after the other chords');
   });
 
   it('stops a second instance at setup while the first holds the key', async () => {

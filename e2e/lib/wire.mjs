@@ -4,9 +4,11 @@ export function invokeRaw(program, command, args) {
   return program.session.executeAsync(
     `const done = arguments[arguments.length - 1];
      let id = null;
-     // The bridge dispatches the call synchronously inside invoke(), so the
-     // next call event is this one; its id picks out the matching reply.
-     document.addEventListener('__nivo_call', (e) => { id = JSON.parse(e.detail).id; }, { once: true });
+     // invoke() dispatches its call event at once. A capturing listener on
+     // the window sees it before the bridge's own listener, whose return may
+     // run pending replies, and with them the page's next calls, while this
+     // event is still being dispatched.
+     window.addEventListener('__nivo_call', (e) => { id = JSON.parse(e.detail).id; }, { once: true, capture: true });
      const onReply = (e) => {
        if (JSON.parse(e.detail).id !== id) return;
        document.removeEventListener('__nivo_reply', onReply);

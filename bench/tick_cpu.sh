@@ -1,0 +1,143 @@
+#!/usr/bin/env bash
+# Cost of a running countdown.
+# (a) page work per tick in the real web view (tick_work.mjs, 60 ticks);
+# (b) CPU of the whole process tree (host + WebKit helpers: utime + stime
+#     from /proc) over 20 s of a running 5-minute countdown, as % of one
+#     core, beside GNOME Clocks running its own 5-minute timer (GTK 4 with
+#     GSK_RENDERER=cairo), and both idle before their countdowns start.
+#     Runs alternate between the programs; figures are medians.
+#
+#   bench/tick_cpu.sh [-n RUNS] [-s SECONDS]     (defaults 3 and 20)
+#
+# Needs xdotool, and gnome-clocks for the comparison (apt-get install gnome-clocks).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+need_session "$@"
+
+RUNS=3
+WINDOW_S=20
+while [[ $# -gt 0 ]]; do
+  case $1 in
+    -n) RUNS=$2; shift 2 ;;
+    -s) WINDOW_S=$2; shift 2 ;;
+    *) echo "unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+BUILD=$(pick_build_dir)
+export NIVO_BUILD_DIR=$BUILD
+HZ=$(getconf CLK_TCK)
+WORK=$(mktemp -d /tmp/nivo-tick-cpu.XXXXXX)
+APP=
+cleanup() { [[ -n $APP ]] && kill "$APP" 2> /dev/null; rm -rf "$WORK"; }
+trap cleanup EXIT
+
+echo "== (a) page work per tick"
+node "$BENCH_DIR/tick_work.mjs" 60
+echo
+
+# CPU of $APP's tree over WINDOW_S seconds, as % of one core.
+cpu_percent() {
+  local c0 c1
+  c0=$(tree_cpu_ticks "$APP")
+  sleep "$WINDOW_S"
+  c1=$(tree_cpu_ticks "$APP")
+  awk -v d=$((c1 - c0)) -v hz="$HZ" -v s="$WINDOW_S" 'BEGIN { printf "%.2f", d / hz / s * 100 }'
+}
+
+# "yes" when the window's picture changes within 1.5 s (the countdown is running).
+changing() {
+  local a b
+  a=$(import -window "$1" png:- 2> /dev/null | md5sum)
+  sleep 1.5
+  b=$(import -window "$1" png:- 2> /dev/null | md5sum)
+  [[ $a != "$b" ]] && echo yes || echo no
+}
+
+wait_window() {  # wait_window <name regex>
+  local w
+  for _ in $(seq 200); do
+    w=$(xdotool search --onlyvisible --name "$1" 2> /dev/null | tail -n1) && [[ -n $w ]] && { echo "$w"; return; }
+    sleep 0.1
+  done
+  echo "no window named $1" >&2
+  return 1
+}
+
+stop_app() {
+  local tree p
+  tree=$(tree_pids "$APP")
+  kill "$APP" 2> /dev/null || true
+  wait "$APP" 2> /dev/null || true
+  for _ in $(seq 50); do
+    local alive=0
+    for p in $tree; do kill -0 "$p" 2> /dev/null && alive=1; done
+    [[ $alive == 0 ]] && break
+    sleep 0.1
+  done
+  APP=
+  sleep 1
+}
+
+# One run of nivo-timer: "<idle %> <countdown %> <running?>".
+run_nivo() {
+  local home w idle busy ok
+  home=$(fresh_home)
+  env XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    NO_AT_BRIDGE=1 "$BUILD/nivo-timer" > "$WORK/nivo.log" 2>&1 &
+  APP=$!
+  w=$(wait_window '^nivo-timer$')
+  sleep 3
+  idle=$(cpu_percent)
+  xdotool windowfocus --sync "$w"
+  xdotool key ctrl+1  # the 5-minute focus preset
+  sleep 2
+  busy=$(cpu_percent)
+  ok=$(changing "$w")
+  stop_app
+  rm -rf "$home"
+  echo "$idle $busy $ok"
+}
+
+# One run of GNOME Clocks: the Timer tab, the "5 m" preset, start.
+run_clocks() {
+  local home w idle busy ok
+  home=$(fresh_home)
+  env XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    GSETTINGS_BACKEND=memory GSK_RENDERER=cairo NO_AT_BRIDGE=1 gnome-clocks > "$WORK/clocks.log" 2>&1 &
+  APP=$!
+  w=$(wait_window '^Clocks$')
+  sleep 3
+  idle=$(cpu_percent)
+  # Positions in its default 870 × 690 window.
+  xdotool mousemove --window "$w" 627 27 click 1
+  sleep 0.7
+  xdotool mousemove --window "$w" 559 241 click 1
+  sleep 0.5
+  xdotool mousemove --window "$w" 435 541 click 1
+  xdotool mousemove 1270 1010  # away, so no hover effect repaints
+  sleep 2
+  busy=$(cpu_percent)
+  ok=$(changing "$w")
+  stop_app
+  rm -rf "$home"
+  echo "$idle $busy $ok"
+}
+
+have_clocks=yes
+command -v gnome-clocks > /dev/null || have_clocks=no
+echo "== (b) CPU of the process tree, % of one core over ${WINDOW_S}s (clock tick 1/${HZ}s)"
+for ((r = 1; r <= RUNS; r++)); do
+  line=$(run_nivo); echo "nivo-timer $line" >> "$WORK/results"; echo "run $r nivo-timer: idle/countdown/running $line"
+  if [[ $have_clocks == yes ]]; then
+    line=$(run_clocks); echo "gnome-clocks $line" >> "$WORK/results"; echo "run $r gnome-clocks: idle/countdown/running $line"
+  fi
+done
+
+col() { awk -v l="$1" -v c="$2" '$1 == l { print $c }' "$WORK/results" | median; }
+echo
+echo "medians of $RUNS runs (machine shared with other jobs):"
+printf '%-14s %10s %14s\n' program "idle %" "countdown %"
+printf '%-14s %10s %14s\n' nivo-timer "$(col nivo-timer 2)" "$(col nivo-timer 3)"
+[[ $have_clocks == yes ]] && printf '%-14s %10s %14s\n' gnome-clocks "$(col gnome-clocks 2)" "$(col gnome-clocks 3)"
+[[ $have_clocks == no ]] && echo "gnome-clocks is not installed: no comparison"
+echo "goal: countdown <= 0.6 % of one core and no more than GNOME Clocks"

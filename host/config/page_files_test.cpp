@@ -82,9 +82,8 @@ TEST(BuiltInPage, HasTheDocumentAndItsAssets) {
   EXPECT_NE(doc->body.find("<div id=\"root\"></div>"), std::string::npos);
   // Every file the document links is in the table.
   for (const auto& f : files) {
-    if (f.path == "/index.html") continue;
-    const bool is_asset = f.path.starts_with("/assets/");
-    if (is_asset) EXPECT_NE(doc->body.find(std::string(f.path)), std::string::npos) << f.path;
+    if (!f.path.starts_with("/assets/")) continue;
+    EXPECT_NE(doc->body.find(std::string(f.path)), std::string::npos) << f.path;
   }
 }
 

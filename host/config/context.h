@@ -21,7 +21,7 @@ struct Context {
   std::string product_name;
   std::string version;
   std::string identifier;
-  shell::WindowSpec main_window;
+  shell::WindowConfig main_window;
   std::vector<std::string> icon_files;
   shell::RgbaImage default_window_icon;
   std::span<const PageFile> page_files;

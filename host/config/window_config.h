@@ -5,8 +5,8 @@ namespace nivo::config {
 
 // The main window, the program's only one. Everything not set here is the
 // shell's default; a minimum equal to the maximum keeps the size fixed.
-inline shell::WindowSpec main_window_config() {
-  shell::WindowSpec w;
+inline shell::WindowConfig main_window_config() {
+  shell::WindowConfig w;
   w.label = "main";
   w.url = "index.html";
   w.title = "nivo-timer";

@@ -10,7 +10,7 @@
 
 namespace nivo::shell {
 
-struct WindowSpec {
+struct WindowConfig {
   std::string label;
   std::string url;  // page path, relative to the page origin
   std::string title;
@@ -32,7 +32,7 @@ struct AppContext {
   std::string product_name;
   std::string version;
   std::string identifier;
-  std::vector<WindowSpec> windows;
+  std::vector<WindowConfig> windows;
   RgbaImage default_window_icon;
   // Answers a request of the page's origin; empty when nothing can answer.
   std::function<std::optional<Asset>(std::string_view path)> asset;

@@ -154,19 +154,19 @@ Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
   impl_->web_context = make_web_context(context);
   if (options_.automation) webkit_web_context_set_automation_allowed(impl_->web_context, TRUE);
 
-  for (const WindowSpec& spec : context.windows) {
-    auto window = std::make_shared<NativeWindow>(spec, context.default_window_icon, hooks.on_window_event);
+  for (const WindowConfig& config : context.windows) {
+    auto window = std::make_shared<NativeWindow>(config, context.default_window_icon, hooks.on_window_event);
     auto view = std::make_unique<PageView>(
         impl_->web_context,
-        PageView::Options{spec.label, spec.url, hooks.page_scripts, options_.automation}, hooks);
+        PageView::Options{config.label, config.url, hooks.page_scripts, options_.automation}, hooks);
     gtk_container_add(GTK_CONTAINER(window->gtk_window()), GTK_WIDGET(view->view()));
     gtk_widget_show(GTK_WIDGET(view->view()));
     // Keys typed into the window go to the page.
     gtk_widget_grab_focus(GTK_WIDGET(view->view()));
     view->load();
-    if (spec.visible) window->show();
-    impl_->windows.emplace(spec.label, window);
-    impl_->views.emplace(spec.label, std::move(view));
+    if (config.visible) window->show();
+    impl_->windows.emplace(config.label, window);
+    impl_->views.emplace(config.label, std::move(view));
   }
 
   AutomationLink link{&context, nullptr};

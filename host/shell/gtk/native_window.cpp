@@ -15,25 +15,25 @@ GdkPixbuf* pixbuf_from(const RgbaImage& image) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(const WindowSpec& spec, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event)
-    : label_(spec.label), on_event_(std::move(on_event)) {
+NativeWindow::NativeWindow(const WindowConfig& config, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event)
+    : label_(config.label), on_event_(std::move(on_event)) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref_sink(window_);
-  gtk_window_set_title(window_, spec.title.c_str());
-  gtk_window_set_default_size(window_, spec.width, spec.height);
-  gtk_window_set_resizable(window_, spec.resizable);
-  gtk_window_set_decorated(window_, spec.decorations);
-  gtk_window_set_accept_focus(window_, spec.focus);
+  gtk_window_set_title(window_, config.title.c_str());
+  gtk_window_set_default_size(window_, config.width, config.height);
+  gtk_window_set_resizable(window_, config.resizable);
+  gtk_window_set_decorated(window_, config.decorations);
+  gtk_window_set_accept_focus(window_, config.focus);
   GdkGeometry hints{};
   int mask = 0;
-  if (spec.min_width > 0 || spec.min_height > 0) {
-    hints.min_width = spec.min_width;
-    hints.min_height = spec.min_height;
+  if (config.min_width > 0 || config.min_height > 0) {
+    hints.min_width = config.min_width;
+    hints.min_height = config.min_height;
     mask |= GDK_HINT_MIN_SIZE;
   }
-  if (spec.max_width > 0 || spec.max_height > 0) {
-    hints.max_width = spec.max_width;
-    hints.max_height = spec.max_height;
+  if (config.max_width > 0 || config.max_height > 0) {
+    hints.max_width = config.max_width;
+    hints.max_height = config.max_height;
     mask |= GDK_HINT_MAX_SIZE;
   }
   if (mask) gtk_window_set_geometry_hints(window_, nullptr, &hints, GdkWindowHints(mask));

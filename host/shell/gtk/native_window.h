@@ -10,10 +10,10 @@
 
 namespace nivo::shell::gtk {
 
-// A top-level GTK window built from a WindowSpec. Main thread only.
+// A top-level GTK window built from a WindowConfig. Main thread only.
 class NativeWindow final : public Window {
  public:
-  NativeWindow(const WindowSpec& spec, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event);
+  NativeWindow(const WindowConfig& config, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event);
   ~NativeWindow() override;
 
   GtkWindow* gtk_window() const { return window_; }

@@ -57,15 +57,19 @@ tree_memory_breakdown() {
   done | sort -rn | awk '{ printf "%s%s=%.0fMiB", (NR > 1 ? " " : ""), $2, $1 / 1024 }'
 }
 
-# utime + stime, in clock ticks, summed over a process tree (all threads).
-tree_cpu_ticks() {
-  local pid total=0 t
+# "<pid> <name> <utime + stime in clock ticks>" for each process of a tree (all threads).
+tree_cpu_by_process() {
+  local pid t
   for pid in $(tree_pids "$1"); do
     # Fields after the ")" that closes the command name: utime and stime are 12th and 13th.
     t=$(sed 's/.*) //' "/proc/$pid/stat" 2> /dev/null | awk '{ print $12 + $13 }') || continue
-    total=$((total + ${t:-0}))
+    echo "$pid $(cat "/proc/$pid/comm" 2> /dev/null) ${t:-0}"
   done
-  echo "$total"
+}
+
+# utime + stime, in clock ticks, summed over a process tree.
+tree_cpu_ticks() {
+  tree_cpu_by_process "$1" | awk '{ s += $3 } END { print s + 0 }'
 }
 
 # Median of the numbers on standard input, one a line.

@@ -35,13 +35,16 @@ echo "== (a) page work per tick"
 node "$BENCH_DIR/tick_work.mjs" 60
 echo
 
-# CPU of $APP's tree over WINDOW_S seconds, as % of one core.
+# CPU of $APP's tree over WINDOW_S seconds, as % of one core; the share of
+# each process goes to $WORK/by_process.
 cpu_percent() {
-  local c0 c1
-  c0=$(tree_cpu_ticks "$APP")
+  tree_cpu_by_process "$APP" > "$WORK/cpu0"
   sleep "$WINDOW_S"
-  c1=$(tree_cpu_ticks "$APP")
-  awk -v d=$((c1 - c0)) -v hz="$HZ" -v s="$WINDOW_S" 'BEGIN { printf "%.2f", d / hz / s * 100 }'
+  tree_cpu_by_process "$APP" > "$WORK/cpu1"
+  awk -v hz="$HZ" -v s="$WINDOW_S" -v out="$WORK/by_process" '
+    NR == FNR { before[$1] = $3; next }
+    $1 in before { d = $3 - before[$1]; total += d; part = part sprintf(" %s=%.2f", $2, d / hz / s * 100) }
+    END { printf "%.2f", total / hz / s * 100; print substr(part, 2) > out }' "$WORK/cpu0" "$WORK/cpu1"
 }
 
 # "yes" when the window's picture changes within 1.5 s (the countdown is running).
@@ -95,7 +98,7 @@ run_nivo() {
   ok=$(changing "$w")
   stop_app
   rm -rf "$home"
-  echo "$idle $busy $ok"
+  echo "$idle $busy $ok ($(cat "$WORK/by_process"))"
 }
 
 # One run of GNOME Clocks: the Timer tab, the "5 m" preset, start.
@@ -127,7 +130,7 @@ have_clocks=yes
 command -v gnome-clocks > /dev/null || have_clocks=no
 echo "== (b) CPU of the process tree, % of one core over ${WINDOW_S}s (clock tick 1/${HZ}s)"
 for ((r = 1; r <= RUNS; r++)); do
-  line=$(run_nivo); echo "nivo-timer $line" >> "$WORK/results"; echo "run $r nivo-timer: idle/countdown/running $line"
+  line=$(run_nivo); echo "nivo-timer $line" >> "$WORK/results"; echo "run $r nivo-timer: idle/countdown %/running (countdown % by process) $line"
   if [[ $have_clocks == yes ]]; then
     line=$(run_clocks); echo "gnome-clocks $line" >> "$WORK/results"; echo "run $r gnome-clocks: idle/countdown/running $line"
   fi

@@ -18,8 +18,10 @@ class AppTray {
   // menu; clicks go to the tray click rule. Main thread, setup step only.
   static Result<std::shared_ptr<AppTray>> create(const shell::AppHandle& app);
 
-  // Sets the text beside the icon. Any thread: the change is handed to the
-  // main thread and waited for.
+  // Sets the text beside the icon, from any thread. On the main thread the
+  // change is made at once and its outcome returned; from another thread it
+  // is handed to the main thread without waiting, in order, and its outcome
+  // is not known (every caller ignores it).
   Status set_title(const std::string& title) const;
 
  private:

@@ -99,6 +99,26 @@ TEST(AppTrayCreate, BuildsTheIconFromTheDefaultWindowIconWithNoTitle) {
   EXPECT_THAT(platform.tray->titles, ElementsAre("12:34"));
 }
 
+TEST(AppTraySetTitle, FromAnotherThreadHandsTitlesOverInOrderWithoutWaiting) {
+  FakePlatform platform;
+  auto app = make_app(&platform);
+  auto tray = std::make_shared<shell::testing::FakeTray>();
+  AppTray holder(app, tray);
+
+  platform.main.current = false;
+  EXPECT_EQ(holder.set_title("04:59"), std::nullopt);
+  EXPECT_EQ(holder.set_title("--:--"), std::nullopt);
+  EXPECT_THAT(tray->titles, IsEmpty()) << "nothing waits for the main thread";
+  platform.main.run_pending();
+  EXPECT_THAT(tray->titles, ElementsAre("04:59", "--:--"));
+
+  // On the main thread the change is immediate and its outcome returned.
+  platform.main.current = true;
+  tray->title_error = "no panel";
+  EXPECT_EQ(holder.set_title("Nivo Focus"), Status("no panel"));
+  EXPECT_THAT(tray->titles, ElementsAre("04:59", "--:--", "Nivo Focus"));
+}
+
 TEST(SetupTray, ManagesTheHolderOnceAndPassesTrayFailuresOn) {
   FakePlatform platform;
   auto app = make_app(&platform);

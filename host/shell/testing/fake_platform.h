@@ -53,7 +53,10 @@ class FakeMainThread final : public MainThread {
     task();
     return true;
   }
-  bool is_current() const override { return true; }
+  bool is_current() const override { return current; }
+
+  // False: the test plays another thread, as the countdown's runtime is.
+  bool current = true;
 
   // Runs posted tasks, and what they post, until none is left.
   std::size_t run_pending() {

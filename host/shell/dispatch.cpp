@@ -1,7 +1,6 @@
 #include "dispatch.h"
 
 #include <atomic>
-#include <cmath>
 #include <limits>
 
 namespace nivo::shell {

@@ -40,14 +40,22 @@ try {
   const start = running[0];
   const loop = running.slice(1, ticks + 1);
   const periods = loop.slice(1).map(([t], i) => t - loop[i][0]);
-  const mean = (loop[loop.length - 1][0] - loop[0][0]) / (loop.length - 1);
+  // The page sees each tick a little late, by a varying amount, and its clock
+  // is coarse (1 ms); a least-squares slope over every arrival is far less
+  // sensitive to that than the first and last arrival alone.
+  const xs = loop.map((_, i) => i);
+  const ys = loop.map(([t]) => t);
+  const mx = xs.reduce((a, b) => a + b, 0) / xs.length;
+  const my = ys.reduce((a, b) => a + b, 0) / ys.length;
+  const mean =
+    xs.reduce((acc, x, i) => acc + (x - mx) * (ys[i] - my), 0) / xs.reduce((acc, x) => acc + (x - mx) ** 2, 0);
   const sd = Math.sqrt(periods.reduce((s, p) => s + (p - mean) ** 2, 0) / periods.length);
   const skipped = loop.some(([, secs], i) => secs !== start[1] - 1 - i);
   const lagAtEnd = loop[loop.length - 1][0] - start[0] - loop.length * 1000;
 
   console.log(`build: ${build}  (machine shared with other jobs)`);
   console.log(`ticks recorded: ${loop.length} (${periods.length} periods)${skipped ? '  WARNING: a tick was skipped or repeated' : ''}`);
-  console.log(`period ms: mean ${fixed(mean)}, min ${fixed(Math.min(...periods))}, max ${fixed(Math.max(...periods))}, sd ${fixed(sd)}`);
+  console.log(`period ms: mean (fitted) ${fixed(mean)}, min ${fixed(Math.min(...periods))}, max ${fixed(Math.max(...periods))}, sd ${fixed(sd)}`);
   console.log(`start to tick ${loop.length}: ${fixed(lagAtEnd, 1)} ms late in total`);
   console.log(`lag per hour of countdown: ${fixed(((mean - 1000) * 3600) / 1000, 2)} s (goal: under 0.5 s)`);
 } finally {

@@ -7,6 +7,10 @@
 
 namespace nivo::shell::gtk {
 
+namespace {
+constexpr guint kCoalesceMs = 1;
+}  // namespace
+
 GtkMainThread::GtkMainThread() : owner_(std::this_thread::get_id()) {}
 
 void GtkMainThread::post(Task task) {
@@ -15,7 +19,11 @@ void GtkMainThread::post(Task task) {
   queue_.push_back(std::move(task));
   if (!scheduled_) {
     scheduled_ = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, &GtkMainThread::drain, this, nullptr);
+    // Wake the loop a moment later rather than at once: the posts of one
+    // burst (a tick's event and title) then land in one batch, and the
+    // posting thread finishes before the main thread and the page start
+    // competing with it for the CPU.
+    g_timeout_add_full(G_PRIORITY_DEFAULT, kCoalesceMs, &GtkMainThread::drain, this, nullptr);
   }
 }
 

@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { cx } from './cx';
 
 interface ProgressBarProps {
@@ -10,7 +11,8 @@ interface ProgressBarProps {
   className?: string;
 }
 
-export function ProgressBar({ value, color, indicatorColor, className }: ProgressBarProps) {
+/** Memoised: its props are plain values, so a parent's re-render with the same value costs nothing here. */
+export const ProgressBar = memo(function ProgressBar({ value, color, indicatorColor, className }: ProgressBarProps) {
   const shown = Math.min(100, Math.max(0, Number.isFinite(value) ? (value as number) : 0));
   return (
     <div
@@ -31,4 +33,4 @@ export function ProgressBar({ value, color, indicatorColor, className }: Progres
       />
     </div>
   );
-}
+});

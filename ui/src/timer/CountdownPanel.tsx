@@ -1,18 +1,8 @@
-import {
-  AMBER,
-  AMBER_TRACK,
-  Button,
-  Input,
-  PauseIcon,
-  PlayIcon,
-  ProgressBar,
-  ShortcutLabel,
-  Tooltip,
-} from '../controls';
+import { memo } from 'react';
+import { AMBER, AMBER_TRACK, Input, ProgressBar } from '../controls';
 import { formatClock, formatDurationLong, presetEmoji, REST_EMOJI } from '../format';
-import { shortcutLabel } from '../keys/shortcuts';
-import { usePlatform } from '../keys/usePlatform';
 import type { CountdownScreenProps } from './CountdownScreen';
+import { PauseToggle } from './PauseToggle';
 
 /**
  * Share of the countdown already gone, 0 to 100. Computed in this order
@@ -30,8 +20,18 @@ export function countdownHeader(view: 'focus' | 'rest', runningMinutes: number):
     : `Rest - ${REST_EMOJI} ${length}`;
 }
 
+/** Uncontrolled: the text lives only as long as this screen. Memoised: ticks leave it alone. */
+const MemoField = memo(function MemoField() {
+  return (
+    <div className="countdown-memo">
+      <Input placeholder="Memo..." aria-label="Memo" className="countdown-memo-input" />
+    </div>
+  );
+});
+
 type CountdownPanelProps = Omit<CountdownScreenProps, 'onCancel'>;
 
+/** A tick changes only the clock's text and the bar's value; everything else here is memoised. */
 export function CountdownPanel({
   view,
   runningMinutes,
@@ -40,20 +40,14 @@ export function CountdownPanel({
   onPause,
   onResume,
 }: CountdownPanelProps) {
-  const platform = usePlatform();
   const rest = view === 'rest';
-  const toggleText = isRunning ? 'Pause' : 'Resume';
-
   return (
     <section className="countdown-panel">
       <p className="countdown-header">{countdownHeader(view, runningMinutes)}</p>
       <p className="countdown-clock" role="timer">
         {formatClock(remainingSeconds)}
       </p>
-      <div className="countdown-memo">
-        {/* Uncontrolled: the text lives only as long as this screen. */}
-        <Input placeholder="Memo..." aria-label="Memo" className="countdown-memo-input" />
-      </div>
+      <MemoField />
       <div className="countdown-progress-row">
         <ProgressBar
           value={countdownProgress(remainingSeconds, runningMinutes)}
@@ -61,22 +55,7 @@ export function CountdownPanel({
           indicatorColor={rest ? AMBER : undefined}
           className="countdown-progress"
         />
-        <Tooltip
-          content={
-            <>
-              {toggleText} <ShortcutLabel text={shortcutLabel('togglePause', platform)} />
-            </>
-          }
-        >
-          <Button
-            size="icon"
-            className="countdown-toggle"
-            aria-label={toggleText}
-            onClick={isRunning ? onPause : onResume}
-          >
-            {isRunning ? <PauseIcon aria-hidden /> : <PlayIcon aria-hidden />}
-          </Button>
-        </Tooltip>
+        <PauseToggle isRunning={isRunning} onPause={onPause} onResume={onResume} />
       </div>
     </section>
   );

@@ -1,8 +1,6 @@
-import { Button, CancelIcon, ShortcutLabel, Tooltip } from '../controls';
-import { matchesShortcut, shortcutLabel } from '../keys/shortcuts';
-import { usePlatform } from '../keys/usePlatform';
-import { useWindowKeydown } from '../keys/useWindowKeydown';
+import { CountdownKeys } from './CountdownKeys';
 import { CountdownPanel } from './CountdownPanel';
+import { CountdownTopBar } from './CountdownTopBar';
 import type { Mode } from './TimerController';
 
 export interface CountdownScreenProps {
@@ -15,44 +13,16 @@ export interface CountdownScreenProps {
   onCancel(): void;
 }
 
-/** Typing into a field keeps its keys: Space types a space, the cancel chord does nothing. */
-function isEditable(element: Element | null): boolean {
-  if (!element) return false;
-  if (element instanceof HTMLElement && element.isContentEditable) return true;
-  return element.tagName === 'INPUT' || element.tagName === 'TEXTAREA';
-}
-
+/**
+ * Re-renders on every tick; only the clock and the bar change then, and the
+ * memoised parts below skip their work.
+ */
 export function CountdownScreen(props: CountdownScreenProps) {
   const { view, isRunning, onPause, onResume, onCancel } = props;
-  const platform = usePlatform();
-
-  useWindowKeydown((event) => {
-    if (isEditable(document.activeElement)) return;
-    if (matchesShortcut('cancel', event, platform)) {
-      event.preventDefault();
-      onCancel();
-    } else if (matchesShortcut('togglePause', event, platform)) {
-      event.preventDefault();
-      if (isRunning) onPause();
-      else onResume();
-    }
-  });
-
   return (
     <div className={`countdown-screen countdown-${view}`}>
-      <div className="countdown-top-bar">
-        <Tooltip
-          content={
-            <>
-              Cancel <ShortcutLabel text={shortcutLabel('cancel', platform)} />
-            </>
-          }
-        >
-          <Button variant="ghost" className="countdown-cancel" aria-label="Cancel" onClick={onCancel}>
-            <CancelIcon aria-hidden />
-          </Button>
-        </Tooltip>
-      </div>
+      <CountdownKeys isRunning={isRunning} onPause={onPause} onResume={onResume} onCancel={onCancel} />
+      <CountdownTopBar onCancel={onCancel} />
       <CountdownPanel {...props} />
     </div>
   );

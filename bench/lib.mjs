@@ -31,6 +31,16 @@ export async function loadProgram() {
   return import(path.join(root, 'e2e/lib/program.mjs'));
 }
 
+// The real program with real one-second ticks, ready for a benchmark to
+// drive: picks the build, clears NIVO_TICK_MS and starts it.
+export async function startWithRealTicks() {
+  needSession();
+  const build = pickBuildDir();
+  delete process.env.NIVO_TICK_MS;
+  const { Program, waitFor } = await loadProgram();
+  return { build, program: await Program.start(), waitFor };
+}
+
 // Starts a countdown the way a user does: the first preset's start button,
 // which goes through the page's controller and its bridge.
 export async function startFirstPreset(program, waitFor) {

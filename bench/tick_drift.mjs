@@ -8,15 +8,12 @@
 //
 // Measures $NIVO_BUILD_DIR, else build/release, else build/test; NIVO_TICK_MS
 // is cleared so that test builds tick once a second too.
-import { fixed, loadProgram, needSession, pickBuildDir, startFirstPreset } from './lib.mjs';
+import { fixed, startFirstPreset, startWithRealTicks } from './lib.mjs';
 
-needSession();
 const ticks = Number(process.argv[2] ?? 90);
-const build = pickBuildDir();
-delete process.env.NIVO_TICK_MS;
-const { Program, waitFor } = await loadProgram();
-
-const program = await Program.start();
+// The first preset lasts 300 s: its start update and then 299 running ticks.
+if (!(ticks >= 2 && ticks <= 299)) throw new Error('TICKS must be between 2 and 299');
+const { build, program, waitFor } = await startWithRealTicks();
 try {
   // One listener beside the page's own; it only stores a number per event.
   await program.session.executeAsync(

@@ -12,15 +12,10 @@
 // over many ticks an unbiased estimate: both mean and median are printed.
 //
 //   bench/tick_work.mjs [TICKS]     (default 60)
-import { fixed, loadProgram, mean, median, needSession, pickBuildDir, startFirstPreset } from './lib.mjs';
+import { fixed, mean, median, startFirstPreset, startWithRealTicks } from './lib.mjs';
 
-needSession();
 const ticks = Number(process.argv[2] ?? 60);
-const build = pickBuildDir();
-delete process.env.NIVO_TICK_MS;
-const { Program, waitFor } = await loadProgram();
-
-const program = await Program.start();
+const { build, program, waitFor } = await startWithRealTicks();
 try {
   await startFirstPreset(program, waitFor);
   await program.execute(`

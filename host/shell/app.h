@@ -45,9 +45,6 @@ class AppHandle {
   }
   // Runs `task` on the main thread (inline when there is no back end).
   void post_to_main(Task task) const;
-  // Runs `task` on the main thread and waits for it (inline when there is
-  // no back end or when already there).
-  void run_on_main(Task task) const;
 
  private:
   std::shared_ptr<AppCore> core_;
@@ -55,11 +52,6 @@ class AppHandle {
 
 inline void AppHandle::post_to_main(Task task) const {
   if (core_->platform) core_->platform->main_thread().post(std::move(task));
-  else task();
-}
-
-inline void AppHandle::run_on_main(Task task) const {
-  if (core_->platform) core_->platform->main_thread().post_and_wait(std::move(task));
   else task();
 }
 

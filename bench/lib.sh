@@ -57,19 +57,15 @@ tree_memory_breakdown() {
   done | sort -rn | awk '{ printf "%s%s=%.0fMiB", (NR > 1 ? " " : ""), $2, $1 / 1024 }'
 }
 
-# "<pid> <name> <utime + stime in clock ticks>" for each process of a tree (all threads).
+# "<pid> <name> <cpu ns>" for each process of a tree: the run time of its
+# live threads from schedstat, in nanoseconds (utime and stime count whole
+# 10 ms clock ticks, too coarse for a program that is idle most of a second).
 tree_cpu_by_process() {
-  local pid t
+  local pid
   for pid in $(tree_pids "$1"); do
-    # Fields after the ")" that closes the command name: utime and stime are 12th and 13th.
-    t=$(sed 's/.*) //' "/proc/$pid/stat" 2> /dev/null | awk '{ print $12 + $13 }') || continue
-    echo "$pid $(cat "/proc/$pid/comm" 2> /dev/null) ${t:-0}"
+    cat "/proc/$pid/task/"*/schedstat 2> /dev/null |
+      awk -v pid="$pid" -v name="$(cat "/proc/$pid/comm" 2> /dev/null)" '{ s += $1 } END { print pid, name, s + 0 }'
   done
-}
-
-# utime + stime, in clock ticks, summed over a process tree.
-tree_cpu_ticks() {
-  tree_cpu_by_process "$1" | awk '{ s += $3 } END { print s + 0 }'
 }
 
 # Median of the numbers on standard input, one a line.

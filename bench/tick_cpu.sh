@@ -2,9 +2,11 @@
 # Cost of a running countdown.
 # (a) page work per tick in the real web view (tick_work.mjs, 60 ticks);
 # (b) CPU of the whole process tree (host + WebKit helpers: utime + stime
-#     from /proc) over 20 s of a running 5-minute countdown, as % of one
+#     from schedstat) over 20 s of a running 5-minute countdown, as % of one
 #     core, beside GNOME Clocks running its own 5-minute timer (GTK 4 with
-#     GSK_RENDERER=cairo), and both idle before their countdowns start.
+#     GSK_RENDERER=cairo), and both idle before their countdowns start; and
+#     beside engine_floor, a bare WebKitGTK view set up like ours whose page
+#     updates a copy of the clock and bar by itself: the engine's own share.
 #     Runs alternate between the programs; figures are medians.
 #
 #   bench/tick_cpu.sh [-n RUNS] [-s SECONDS]     (defaults 3 and 20)
@@ -25,7 +27,6 @@ while [[ $# -gt 0 ]]; do
 done
 BUILD=$(pick_build_dir)
 export NIVO_BUILD_DIR=$BUILD
-HZ=$(getconf CLK_TCK)
 WORK=$(mktemp -d /tmp/nivo-tick-cpu.XXXXXX)
 APP=
 cleanup() { [[ -n $APP ]] && kill "$APP" 2> /dev/null; rm -rf "$WORK"; }
@@ -41,10 +42,12 @@ cpu_percent() {
   tree_cpu_by_process "$APP" > "$WORK/cpu0"
   sleep "$WINDOW_S"
   tree_cpu_by_process "$APP" > "$WORK/cpu1"
-  awk -v hz="$HZ" -v s="$WINDOW_S" -v out="$WORK/by_process" '
+  # A thread that ends inside the window takes its time with it: a process's
+  # share never counts below zero.
+  awk -v s="$WINDOW_S" -v out="$WORK/by_process" '
     NR == FNR { before[$1] = $3; next }
-    $1 in before { d = $3 - before[$1]; total += d; part = part sprintf(" %s=%.2f", $2, d / hz / s * 100) }
-    END { printf "%.2f", total / hz / s * 100; print substr(part, 2) > out }' "$WORK/cpu0" "$WORK/cpu1"
+    $1 in before { d = $3 - before[$1]; if (d < 0) d = 0; total += d; part = part sprintf(" %s=%.3f", $2, d / 1e9 / s * 100) }
+    END { printf "%.3f", total / 1e9 / s * 100; print substr(part, 2) > out }' "$WORK/cpu0" "$WORK/cpu1"
 }
 
 # "yes" when the window's picture changes within 1.5 s (the countdown is running).
@@ -126,11 +129,29 @@ run_clocks() {
   echo "$idle $busy $ok"
 }
 
+# One run of engine_floor: its page counts down as soon as it loads.
+run_floor() {
+  local w idle busy ok
+  "$BUILD/bench/engine_floor" > "$WORK/floor.log" 2>&1 &
+  APP=$!
+  w=$(wait_window '^engine_floor$')
+  sleep 5
+  busy=$(cpu_percent)
+  ok=$(changing "$w")
+  stop_app
+  echo "- $busy $ok ($(cat "$WORK/by_process"))"
+}
+
+have_floor=yes
+[[ -x $BUILD/bench/engine_floor ]] || have_floor=no
 have_clocks=yes
 command -v gnome-clocks > /dev/null || have_clocks=no
-echo "== (b) CPU of the process tree, % of one core over ${WINDOW_S}s (clock tick 1/${HZ}s)"
+echo "== (b) CPU of the process tree, % of one core over ${WINDOW_S}s"
 for ((r = 1; r <= RUNS; r++)); do
   line=$(run_nivo); echo "nivo-timer $line" >> "$WORK/results"; echo "run $r nivo-timer: idle/countdown %/running (countdown % by process) $line"
+  if [[ $have_floor == yes ]]; then
+    line=$(run_floor); echo "engine-floor $line" >> "$WORK/results"; echo "run $r engine floor: countdown %/running (by process) $line"
+  fi
   if [[ $have_clocks == yes ]]; then
     line=$(run_clocks); echo "gnome-clocks $line" >> "$WORK/results"; echo "run $r gnome-clocks: idle/countdown/running $line"
   fi
@@ -141,6 +162,7 @@ echo
 echo "medians of $RUNS runs (machine shared with other jobs):"
 printf '%-14s %10s %14s\n' program "idle %" "countdown %"
 printf '%-14s %10s %14s\n' nivo-timer "$(col nivo-timer 2)" "$(col nivo-timer 3)"
+[[ $have_floor == yes ]] && printf '%-14s %10s %14s\n' engine-floor - "$(col engine-floor 3)"
 [[ $have_clocks == yes ]] && printf '%-14s %10s %14s\n' gnome-clocks "$(col gnome-clocks 2)" "$(col gnome-clocks 3)"
 [[ $have_clocks == no ]] && echo "gnome-clocks is not installed: no comparison"
 echo "goal: countdown <= 0.6 % of one core and no more than GNOME Clocks"

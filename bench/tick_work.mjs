@@ -11,7 +11,13 @@
 // ticks arrive at random phases of that millisecond, which makes the mean
 // over many ticks an unbiased estimate: both mean and median are printed.
 //
+// Then the same figures for engine_floor, a bare view whose page updates a
+// copy of the clock and bar by itself: the part no page code can remove.
+//
 //   bench/tick_work.mjs [TICKS]     (default 60)
+import { spawnSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
 import { fixed, mean, median, startFirstPreset, startWithRealTicks } from './lib.mjs';
 
 const ticks = Number(process.argv[2] ?? 60);
@@ -59,4 +65,12 @@ try {
   console.log('goal: page work per tick under 2 ms');
 } finally {
   await program.stop();
+}
+
+const floor = path.join(build, 'bench/engine_floor');
+if (existsSync(floor)) {
+  const run = spawnSync(floor, ['--frames', String(ticks)], { encoding: 'utf8', timeout: (ticks + 30) * 1000 });
+  console.log(`engine floor, same ${ticks} updates: ${run.stdout.trim() || `failed (${run.stderr.trim()})`}`);
+} else {
+  console.log(`(no engine floor: ${floor} is not built)`);
 }

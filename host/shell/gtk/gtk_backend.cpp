@@ -105,7 +105,16 @@ gboolean quit_on_signal(gpointer) {
 
 }  // namespace
 
-GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {}
+// WebKit's own allocator runs a scavenger thread in every WebKit process that
+// wakes ten times a second for as long as the page keeps allocating, which a
+// countdown does every second; the C library's allocator has no such thread.
+// The web process inherits this when it is spawned. Set here, before any other
+// thread exists, and never over a value the user chose.
+constexpr const char* kSystemAllocatorVariable = "Malloc";
+
+GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
+  g_setenv(kSystemAllocatorVariable, "1", FALSE);
+}
 
 GtkBackend::~GtkBackend() = default;
 
@@ -124,7 +133,12 @@ std::shared_ptr<Window> GtkBackend::window(const std::string& label) {
 
 Status GtkBackend::open_url(const std::string& url) {
   GError* error = nullptr;
-  if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) {
+  // The allocator choice is for our WebKit processes, not the browser.
+  GAppLaunchContext* launch = g_app_launch_context_new();
+  g_app_launch_context_unsetenv(launch, kSystemAllocatorVariable);
+  const gboolean launched = g_app_info_launch_default_for_uri(url.c_str(), launch, &error);
+  g_object_unref(launch);
+  if (!launched) {
     Error text = error ? error->message : "no application can open " + url;
     if (error) g_error_free(error);
     return text;

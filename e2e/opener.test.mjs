@@ -22,6 +22,7 @@ describe('the opener', () => {
     }
     await waitFor(() => opened().length === 2, { what: 'both launches' });
     assert.deepEqual(opened(), ['https://example.com/help', 'mailto:someone@example.com']);
+    assert.deepEqual(opened.allocatorSettings(), ['unset', 'unset'], 'the handler runs with the user\'s own environment');
   });
 
   it('refuses addresses outside its scope', async () => {

@@ -6,8 +6,12 @@ import path from 'node:path';
 
 export function installRecordingOpener({ home, XDG_DATA_HOME, XDG_CONFIG_HOME }) {
   const log = path.join(home, 'opened.txt');
+  const envLog = path.join(home, 'opened-env.txt');
   const script = path.join(home, 'record-open.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\n`);
+  writeFileSync(
+    script,
+    `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\nprintf '%s\\n' "\${Malloc-unset}" >> '${envLog}'\n`,
+  );
   chmodSync(script, 0o755);
   const apps = path.join(XDG_DATA_HOME, 'applications');
   mkdirSync(apps, { recursive: true });
@@ -20,5 +24,8 @@ export function installRecordingOpener({ home, XDG_DATA_HOME, XDG_CONFIG_HOME })
     path.join(XDG_CONFIG_HOME, 'mimeapps.list'),
     `[Default Applications]\n${schemes.map((s) => `${s}=record-open.desktop`).join('\n')}\n`,
   );
-  return () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
+  const lines = (file) => (existsSync(file) ? readFileSync(file, 'utf8').split('\n').filter(Boolean) : []);
+  const opened = () => lines(log);
+  opened.allocatorSettings = () => lines(envLog);
+  return opened;
 }

@@ -5,9 +5,12 @@
  * second with setInterval. No host, no bridge, no React: whatever this
  * costs, no page code or host code can go below.
  *
- *   engine_floor              runs until killed (tick_cpu.sh measures its CPU)
- *   engine_floor --frames N   times N updates the way tick_work.mjs times the
- *                             program's ticks, prints one line and exits
+ *   engine_floor [--minutes M] [--frames N]
+ *     --minutes M  the countdown's length (default 5), which sets how often
+ *                  the bar moves: once in M * 60 / 100 seconds
+ *     --frames N   times N updates the way tick_work.mjs times the program's
+ *                  ticks, prints one line and exits; without it the window
+ *                  runs until killed (tick_cpu.sh measures its CPU)
  */
 #include <gtk/gtk.h>
 #include <stdio.h>
@@ -32,19 +35,20 @@ static const char* const kPage =
     "transition:transform 150ms cubic-bezier(0.4,0,0.2,1)}"
     ".button{width:36px;height:36px;border-radius:9999px;background:#fff3}"
     "</style></head><body><div class=screen><div class=top></div><div class=panel>"
-    "<p class=header>Focus - 5 minutes</p><p class=clock id=clock>05:00</p>"
+    "<p class=header>Focus</p><p class=clock id=clock></p>"
     "<div class=row><div class=track><div class=bar id=bar></div></div><div class=button></div></div>"
     "</div></div><script>"
     "const clock = document.getElementById('clock'), bar = document.getElementById('bar');"
     "const pad = (n) => String(n).padStart(2, '0');"
-    "let remaining = 300;"
+    "const total = Number(new URLSearchParams(location.search).get('minutes')) * 60;"
+    "let remaining = total;"
     "window.__work = [];"
     "setInterval(() => {"
     "  if (remaining === 0) return;"
     "  remaining -= 1;"
     "  const tick = { start: performance.now() };"
     "  clock.textContent = pad(Math.floor(remaining / 60)) + ':' + pad(remaining % 60);"
-    "  const value = 100 - Math.floor((remaining / 300) * 100);"
+    "  const value = 100 - Math.floor((remaining / total) * 100);"
     "  bar.style.transform = `translateX(-${100 - value}%)`;"
     "  tick.dom = performance.now();"
     "  requestAnimationFrame(() => {"
@@ -108,7 +112,18 @@ static void on_count(GObject* source, GAsyncResult* result, gpointer unused) {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 3 && strcmp(argv[1], "--frames") == 0) frames_wanted = atoi(argv[2]);
+  int minutes = 5;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (strcmp(argv[i], "--frames") == 0) {
+      frames_wanted = atoi(argv[i + 1]);
+    } else if (strcmp(argv[i], "--minutes") == 0) {
+      minutes = atoi(argv[i + 1]);
+    } else {
+      fprintf(stderr, "usage: engine_floor [--minutes M] [--frames N]\n");
+      return 2;
+    }
+  }
+  if (minutes < 1) minutes = 5;
   /* The same allocator choice as nivo-timer's, made at the same point. */
   g_setenv("Malloc", "1", FALSE);
   gtk_init(&argc, &argv);
@@ -122,7 +137,9 @@ int main(int argc, char** argv) {
   gtk_window_set_resizable(GTK_WINDOW(window), FALSE);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
-  webkit_web_view_load_html(view, kPage, "http://localhost/");
+  char base[64];
+  snprintf(base, sizeof base, "http://localhost/?minutes=%d", minutes);
+  webkit_web_view_load_html(view, kPage, base);
   gtk_widget_show_all(window);
   if (frames_wanted > 0) g_timeout_add_seconds(1, poll_count, NULL);
   gtk_main();

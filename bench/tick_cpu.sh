@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Cost of a running countdown.
 # (a) page work per tick in the real web view (tick_work.mjs, 60 ticks);
-# (b) CPU of the whole process tree (host + WebKit helpers: utime + stime
-#     from schedstat) over 20 s of a running 5-minute countdown, as % of one
-#     core, beside GNOME Clocks running its own 5-minute timer (GTK 4 with
+# (b) CPU of the whole process tree (host + WebKit helpers: run time from
+#     schedstat) over 20 s of a running countdown (the 5-minute preset unless
+#     -p says otherwise), as % of one core, beside GNOME Clocks running its
+#     own 5-minute timer (GTK 4 with
 #     GSK_RENDERER=cairo), and both idle before their countdowns start; and
 #     beside engine_floor, a bare WebKitGTK view set up like ours whose page
 #     updates a copy of the clock and bar by itself: the engine's own share.
 #     Runs alternate between the programs; figures are medians.
 #
-#   bench/tick_cpu.sh [-n RUNS] [-s SECONDS]     (defaults 3 and 20)
+#   bench/tick_cpu.sh [-n RUNS] [-s SECONDS] [-p PRESET]   (defaults 3, 20, 1)
+#
+# PRESET is nivo-timer's preset row, 1 to 4 (5, 15, 30, 60 minutes; the bar
+# moves once every 3, 9, 18, 36 s); engine_floor counts down the same length.
 #
 # Needs xdotool, and gnome-clocks for the comparison (apt-get install gnome-clocks).
 set -euo pipefail
@@ -18,13 +22,19 @@ need_session "$@"
 
 RUNS=3
 WINDOW_S=20
+PRESET=1
 while [[ $# -gt 0 ]]; do
   case $1 in
     -n) RUNS=$2; shift 2 ;;
     -s) WINDOW_S=$2; shift 2 ;;
+    -p) PRESET=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
+case $PRESET in
+  1) MINUTES=5 ;; 2) MINUTES=15 ;; 3) MINUTES=30 ;; 4) MINUTES=60 ;;
+  *) echo "-p takes a preset row from 1 to 4" >&2; exit 2 ;;
+esac
 BUILD=$(pick_build_dir)
 export NIVO_BUILD_DIR=$BUILD
 WORK=$(mktemp -d /tmp/nivo-tick-cpu.XXXXXX)
@@ -95,7 +105,7 @@ run_nivo() {
   sleep 3
   idle=$(cpu_percent)
   xdotool windowfocus --sync "$w"
-  xdotool key ctrl+1  # the 5-minute focus preset
+  xdotool key "ctrl+$PRESET"  # the chosen focus preset
   sleep 2
   busy=$(cpu_percent)
   ok=$(changing "$w")
@@ -132,7 +142,7 @@ run_clocks() {
 # One run of engine_floor: its page counts down as soon as it loads.
 run_floor() {
   local w idle busy ok
-  "$BUILD/bench/engine_floor" > "$WORK/floor.log" 2>&1 &
+  "$BUILD/bench/engine_floor" --minutes "$MINUTES" > "$WORK/floor.log" 2>&1 &
   APP=$!
   w=$(wait_window '^engine_floor$')
   sleep 5

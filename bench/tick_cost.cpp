@@ -8,8 +8,10 @@
 #include "app/tray/app_tray.h"
 #include "shell/app.h"
 #include "shell/manual_runtime.h"
+#include "shell/testing/fake_platform.h"
 #include "timer_v2/emit.h"
 #include "timer_v2/timer_v2_state.h"
+#include "timer_v2/tray_title.h"
 
 namespace {
 
@@ -19,7 +21,7 @@ struct CountingTray final : shell::Tray {
   std::size_t bytes = 0;
   Status set_title(const std::string& title) override {
     bytes += title.size();
-    return std::nullopt;
+    return Status::success();
   }
 };
 
@@ -28,15 +30,19 @@ struct Engine {
   std::shared_ptr<shell::AppCore> core = std::make_shared<shell::AppCore>();
   shell::AppHandle app{core};
   std::shared_ptr<CountingTray> tray = std::make_shared<CountingTray>();
+  shell::testing::FakeMainThread main;  // the tick's thread counts as the main thread
   timer_v2::TimerV2State state;
   std::size_t payload_bytes = 0;
 
   Engine() {
     core->runtime = runtime;
-    app.manage(std::make_shared<app::AppTray>(app, tray));
+    auto holder = std::make_shared<app::AppTray>(tray, main);
+    auto title = std::make_shared<timer_v2::TrayTitle>();
+    title->set = [holder](const std::string& text) { holder->set_title(text); };
+    (void)app.manage(title);
     core->events.add_listener([this](const std::string&, const std::string& payload) {
       payload_bytes += payload.size();
-      return Status();
+      return Status::success();
     });
   }
 };

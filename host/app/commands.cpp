@@ -1,7 +1,7 @@
 #include "commands.h"
 
 #include "timer_v2/commands.h"
-#include "tray/window_commands.h"
+#include "window_commands.h"
 
 namespace nivo::app {
 

@@ -8,15 +8,10 @@
 #include <optional>
 #include <string>
 
-#include "close_rule.h"
-#include "commands.h"
+#include "assemble.h"
 #include "config/context.h"
-#include "setup.h"
 #include "shell/builder.h"
 #include "shell/gtk/gtk_backend.h"
-#include "shell/services/opener/opener_service.h"
-#include "shell/services/process/process_service.h"
-#include "timer_v2/timer_v2_state.h"
 
 namespace nivo::app {
 
@@ -56,24 +51,6 @@ config::Context generate_context_on_own_thread() {
   return std::move(*job.context);
 }
 
-shell::AppContext shell_context(const config::Context& c) {
-  shell::AppContext s;
-  s.product_name = c.product_name;
-  s.version = c.version;
-  s.identifier = c.identifier;
-  s.windows = {c.main_window};
-  s.default_window_icon = c.default_window_icon;
-  s.asset = [files = c.page_files](std::string_view path) -> std::optional<shell::Asset> {
-    auto served = config::lookup_page_file(files, path);
-    if (!served) return std::nullopt;
-    return shell::Asset{std::move(served->content_type), std::move(served->body)};
-  };
-  s.allowed = [table = c.permissions](std::string_view key, std::string_view window) {
-    return table.allows(key, window);
-  };
-  return s;
-}
-
 }  // namespace
 
 void run(int argc, char** argv) {
@@ -82,23 +59,16 @@ void run(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--automation") == 0) backend_options.automation = true;
 
+  // The back end first: its constructor makes this thread the main thread,
+  // and it outlives the application's state, which holds its tray and hot key.
+  shell::gtk::GtkBackend backend(std::move(backend_options));
   shell::Builder builder;
-  builder.service(std::make_unique<shell::ProcessService>());
-  builder.manage(std::make_shared<timer_v2::TimerV2State>());
-  builder.setup(setup);
-  // The opener's scope is the permission table's; it is built into the
-  // program, so reading it here does not wait for the context.
-  builder.service(std::make_unique<shell::OpenerService>(
-      [table = config::builtin_permissions()](const std::string& url) { return table.url_in_opener_scope(url); }));
-  builder.on_window_event(on_window_event);
-  builder.invoke_handler(command_table());
+  assemble(builder);
 
   const config::Context context = generate_context_on_own_thread();
   const shell::AppContext app_context = shell_context(context);
-
-  shell::gtk::GtkBackend backend(std::move(backend_options));
-  if (Status failed = builder.run(app_context, backend))
-    shell::fatal("error while running nivo-timer: " + *failed);
+  if (Status ran = builder.run(app_context, backend); !ran.ok())
+    shell::fatal("error while running nivo-timer: " + ran.error());
 }
 
 }  // namespace nivo::app

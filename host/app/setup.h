@@ -1,6 +1,6 @@
 #pragma once
 #include "shell/app.h"
-#include "shell/error.h"
+#include "base/error.h"
 
 namespace nivo::app {
 

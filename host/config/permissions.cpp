@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "window_config.h"
+
 namespace nivo::config {
 
 namespace {
@@ -86,7 +88,7 @@ PermissionTable builtin_permissions() {
   PermissionTable table;
   for (const auto& [service, ops] : kGranted)
     for (std::string_view op : ops)
-      table.grants.push_back(Grant{std::string(kPluginPrefix) + service + "|" + std::string(op), {"main"}});
+      table.grants.push_back(Grant{std::string(kPluginPrefix) + service + "|" + std::string(op), {kMainWindow}});
   table.opener_url_scope = {"mailto:*", "tel:*", "http://*", "https://*"};
   return table;
 }

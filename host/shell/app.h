@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "base/error.h"
+#include "base/json.h"
 #include "events.h"
 #include "platform/platform.h"
 #include "runtime.h"
@@ -16,7 +18,7 @@ struct AppCore {
   StateMap state;
   Events events;
   std::shared_ptr<Runtime> runtime;
-  // Set once the back end is running; null in host-only tests.
+  // Set by the builder before the back end runs; null in host-only tests.
   Platform* platform = nullptr;
 };
 
@@ -30,7 +32,7 @@ class AppHandle {
   }
   // Returns false (and changes nothing) if a value of this type is managed already.
   template <class T>
-  bool manage(std::shared_ptr<T> value) const {
+  [[nodiscard]] bool manage(std::shared_ptr<T> value) const {
     return core_->state.manage<T>(std::move(value));
   }
 
@@ -39,20 +41,20 @@ class AppHandle {
   Runtime& runtime() const { return *core_->runtime; }
   Platform* platform() const { return core_->platform; }
 
-  // Main-thread only: the window with this label, or null.
+  // Main thread: the window with this label, or null.
   std::shared_ptr<Window> window(const std::string& label) const {
     return core_->platform ? core_->platform->window(label) : nullptr;
   }
-  // Runs `task` on the main thread (inline when there is no back end).
-  void post_to_main(Task task) const;
+
+  // Runs `task` on the main thread: at once when called there (or when
+  // there is no back end), queued otherwise. See MainThread::run.
+  void run_on_main_thread(Task task) const {
+    if (core_->platform) core_->platform->main_thread().run(std::move(task));
+    else task();
+  }
 
  private:
   std::shared_ptr<AppCore> core_;
 };
-
-inline void AppHandle::post_to_main(Task task) const {
-  if (core_->platform) core_->platform->main_thread().post(std::move(task));
-  else task();
-}
 
 }  // namespace nivo::shell

@@ -8,20 +8,22 @@
 #include <vector>
 
 #include "app.h"
-#include "context.h"
 #include "dispatch.h"
+#include "platform/app_context.h"
 #include "platform/backend.h"
+#include "platform/window_event.h"
 #include "service.h"
-#include "window_event.h"
 
 namespace nivo::shell {
 
-// Ends the process: a fault in how the program assembles itself.
+// Ends the process with status 101: a fault in how the program assembles
+// itself or a failed start-up. `text` is the one line on standard error.
 [[noreturn]] void fatal(const std::string& text);
 
 class Builder {
  public:
-  Builder();
+  Builder();  // on an AsioRuntime
+  explicit Builder(std::shared_ptr<Runtime> runtime);
 
   AppHandle handle() const { return AppHandle(core_); }
 
@@ -37,9 +39,15 @@ class Builder {
 
   Builder& setup(std::function<Status(const AppHandle&)> step);
   Builder& on_window_event(std::function<void(const AppHandle&, WindowEvent&)> handler);
-  Builder& invoke_handler(CommandTable commands);
+  // The program's own commands; the services add theirs when the application is built.
+  Builder& command_table(CommandTable commands);
 
-  // Builds the application and runs its loop until it quits.
+  // Builds the application for `context`: the shell's own services first,
+  // then the registered ones, in order. What a back end runs; tests and the
+  // fuzzer drive the result directly. Call once.
+  AppHooks build(const AppContext& context);
+
+  // Builds the application and runs its loop on `backend` until it quits.
   Status run(const AppContext& context, Backend& backend);
 
  private:

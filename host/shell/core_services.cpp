@@ -38,7 +38,8 @@ void EventService::register_commands(CommandTable& table) {
   });
   table.add_sync(plugin_key("event", "emit"), [](const Invocation& call) {
     const Json payload = call.args.contains("payload") ? call.args.at("payload") : Json(nullptr);
-    if (auto error = call.app.emit(arg<std::string>(call, "event"), payload)) throw CommandError(*error);
+    if (Status emitted = call.app.emit(arg<std::string>(call, "event"), payload); !emitted.ok())
+      throw CommandError(emitted.error());
     return Json(nullptr);
   });
 }

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "context.h"
+#include "platform/app_context.h"
 #include "resources.h"
 #include "service.h"
 

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "app.h"
-#include "error.h"
-#include "json.h"
+#include "base/error.h"
+#include "base/json.h"
 
 namespace nivo::shell {
 
@@ -29,7 +29,7 @@ class Responder {
 struct Invocation {
   std::string command;
   Json args = Json::object();
-  std::string window_label = "main";
+  std::string window_label;  // the window whose page called
   AppHandle app;
 };
 

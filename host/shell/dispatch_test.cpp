@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "manual_runtime.h"
+#include "testing/call.h"
 
 namespace nivo::shell {
 namespace {
 
 struct Named {};  // a state type nobody manages
 
-struct Reply {
-  bool done = false;
-  bool ok = false;
-  Json value;
-};
+using testing::Reply;
 
 class DispatchTest : public ::testing::Test {
  protected:
@@ -32,11 +29,7 @@ class DispatchTest : public ::testing::Test {
   }
 
   Reply call(const std::string& command, const std::string& args_json) {
-    auto reply = std::make_shared<Reply>();
-    table_.dispatch(Invocation{command, Json::parse(args_json), "main", AppHandle(core_)},
-                    Responder([reply](bool ok, const Json& v) { *reply = Reply{true, ok, v}; }));
-    runtime_->run_ready();
-    return *reply;
+    return testing::call(table_, AppHandle(core_), command, Json::parse(args_json), runtime_.get());
   }
 
   std::shared_ptr<ManualRuntime> runtime_ = std::make_shared<ManualRuntime>();
@@ -71,7 +64,7 @@ TEST_F(DispatchTest, RefusalTextsAreExact) {
   };
   for (const auto& c : cases) {
     const Reply r = call(c.command, c.args);
-    ASSERT_TRUE(r.done) << c.command << " " << c.args;
+    ASSERT_TRUE(r.answered) << c.command << " " << c.args;
     EXPECT_FALSE(r.ok) << c.command << " " << c.args;
     EXPECT_EQ(r.value, Json(c.error)) << c.command << " " << c.args;
   }
@@ -96,7 +89,7 @@ TEST_F(DispatchTest, AsyncCommandsRunOnTheRuntimeAndAnswerOnce) {
                     ++answers;
                     *reply = Reply{true, ok, v};
                   }));
-  EXPECT_FALSE(reply->done) << "the dispatcher returns before the task runs";
+  EXPECT_FALSE(reply->answered) << "the dispatcher returns before the task runs";
   runtime_->run_ready();
   EXPECT_TRUE(reply->ok);
   EXPECT_EQ(reply->value, Json("done"));

@@ -24,12 +24,12 @@ Status Events::emit(const std::string& event, const Json& payload) const {
     for (const auto& [_, l] : listeners_) targets.push_back(l);
   }
   const std::string text = payload.dump();
-  Status first_error;
+  Status outcome = Status::success();
   for (const auto& l : targets) {
     Status s = l(event, text);
-    if (s && !first_error) first_error = std::move(s);
+    if (!s.ok() && outcome.ok()) outcome = std::move(s);
   }
-  return first_error;
+  return outcome;
 }
 
 }  // namespace nivo::shell

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "error.h"
-#include "json.h"
+#include "base/error.h"
+#include "base/json.h"
 
 namespace nivo::shell {
 

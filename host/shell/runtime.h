@@ -3,12 +3,12 @@
 // All timing in the host goes through `Runtime::sleep`, so tests can drive
 // it with `ManualRuntime` and never wait for a real clock.
 #include <chrono>
-#include <functional>
 #include <memory>
+
+#include "base/task.h"
 
 namespace nivo::shell {
 
-using Task = std::function<void()>;
 using Millis = std::chrono::milliseconds;
 
 // A pending sleep. Cancelling one that already fired does nothing.

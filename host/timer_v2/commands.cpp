@@ -16,9 +16,9 @@ std::shared_ptr<TimerV2State> state_of(const Invocation& call) {
 
 // Null on success, the error text otherwise.
 TimerV2State::Done reply_to(Responder responder) {
-  return [responder](Status failed) {
-    if (failed) responder.reject(*failed);
-    else responder.resolve(nullptr);
+  return [responder](const Status& outcome) {
+    if (outcome.ok()) responder.resolve(nullptr);
+    else responder.reject(outcome.error());
   };
 }
 

@@ -3,19 +3,14 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/tray/app_tray.h"
+#include "base/log.h"
+#include "tray_title.h"
 
 namespace nivo::timer_v2 {
 namespace {
 
-void report_failure(const char* prefix, const Error& error) {
-  // One write, so lines from concurrent emits do not interleave.
-  const std::string line = prefix + error + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 void set_title(const shell::AppHandle& app, const std::string& title) {
-  if (auto tray = app.try_state<nivo::app::AppTray>()) (void)tray->set_title(title);
+  if (auto tray = app.try_state<TrayTitle>(); tray && tray->set) tray->set(title);
 }
 
 }  // namespace
@@ -29,14 +24,14 @@ std::string tray_title(const TimerV2Snapshot& snapshot) {
 }
 
 void emit_snapshot(const shell::AppHandle& app, const TimerV2Snapshot& snapshot) {
-  if (Status failed = app.emit(kUpdateEvent, snapshot_json(snapshot)))
-    report_failure("failed to emit timer_v2 event: ", *failed);
+  if (Status emitted = app.emit(kUpdateEvent, snapshot_json(snapshot)); !emitted.ok())
+    log_line("failed to emit timer_v2 event: " + emitted.error());
   set_title(app, tray_title(snapshot));
 }
 
 void emit_completed(const shell::AppHandle& app) {
-  if (Status failed = app.emit(kCompletedEvent, nullptr))
-    report_failure("failed to emit timer_v2 completed event: ", *failed);
+  if (Status emitted = app.emit(kCompletedEvent, nullptr); !emitted.ok())
+    log_line("failed to emit timer_v2 completed event: " + emitted.error());
   set_title(app, kCompletedTitle);
 }
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/json.h"
+#include "base/json.h"
 
 namespace nivo::timer_v2 {
 

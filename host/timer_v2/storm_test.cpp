@@ -8,6 +8,7 @@
 
 #include "emit.h"
 #include "tick.h"
+#include "loop_test_seam.h"
 #include "timer_loop.h"
 #include "timer_test_harness.h"
 
@@ -85,17 +86,17 @@ struct Model {
 class StormRun {
  public:
   explicit StormRun(unsigned seed) : rng_(seed) {
-    timer_loop_hooks().before_emit = [this](std::uint64_t id) { emitter_ = id; };
-    timer_loop_hooks().after_release = [this](std::uint64_t) { inject(); };
+    timer_loop_test_seam().before_emit = [this](std::uint64_t id) { emitter_ = id; };
+    timer_loop_test_seam().after_release = [this](std::uint64_t) { inject(); };
     h_.core->events.add_listener([this](const std::string& name, const std::string& payload) {
       if (emitter_ != 0) {
         EXPECT_EQ(stopped_.count(emitter_), 0u) << "loop " << emitter_ << " sent " << name << " after its stop";
         if (name == kCompletedEvent || payload.find("\"completed\"") == std::string::npos) emitter_ = 0;
       }
-      return Status();
+      return Status::success();
     });
   }
-  ~StormRun() { timer_loop_hooks() = {}; }
+  ~StormRun() { timer_loop_test_seam() = {}; }
 
   void step() {
     const Op op = pick_op();

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "emit.h"
+#include "loop_test_seam.h"
 #include "timer_loop.h"
 #include "timer_test_harness.h"
 
@@ -32,8 +33,8 @@ class TwoThreadRuntime final : public shell::Runtime {
     for (auto& t : threads_)
       if (t.joinable()) t.join();
   }
-  void spawn(shell::Task task) override { asio::post(io_, std::move(task)); }
-  std::shared_ptr<shell::Sleep> sleep(shell::Millis duration, shell::Task then) override {
+  void spawn(Task task) override { asio::post(io_, std::move(task)); }
+  std::shared_ptr<shell::Sleep> sleep(shell::Millis duration, Task then) override {
     auto s = std::make_shared<StrandSleep>(io_);
     s->timer.expires_after(std::chrono::microseconds(duration.count()));  // 1 s becomes 1 ms
     s->timer.async_wait([s, then = std::move(then)](const asio::error_code& ec) {
@@ -106,16 +107,16 @@ TEST(TimerThreadedStorm, EventStreamStaysThatOfOneCountdown) {
   shell::AppHandle app(core);
   auto state = std::make_shared<TimerV2State>();
   StreamChecker checker;
-  timer_loop_hooks().before_emit = [](std::uint64_t id) { emitting_loop = id; };
+  timer_loop_test_seam().before_emit = [](std::uint64_t id) { emitting_loop = id; };
   // Widen the window between a tick's release and its emit, where the other
   // thread's command can stop the loop.
-  timer_loop_hooks().after_release = [](std::uint64_t) {
+  timer_loop_test_seam().after_release = [](std::uint64_t) {
     std::this_thread::sleep_for(std::chrono::microseconds(300));
   };
   core->events.add_listener([&](const std::string& name, const std::string& payload) {
     checker.on_event(emitting_loop, name, payload);
     if (name == kCompletedEvent || payload.find("\"completed\"") == std::string::npos) emitting_loop = 0;
-    return Status();
+    return Status::success();
   });
 
   std::mt19937 rng(7);
@@ -136,7 +137,7 @@ TEST(TimerThreadedStorm, EventStreamStaysThatOfOneCountdown) {
   drained.get_future().wait();
   runtime->shut_down();
   core->runtime.reset();  // the handlers still queued refer back to the core
-  timer_loop_hooks() = {};
+  timer_loop_test_seam() = {};
   std::lock_guard guard(checker.mutex);
   EXPECT_GT(checker.loop_events, 100);  // the ticks did race the commands
   EXPECT_GT(checker.command_events, 100);

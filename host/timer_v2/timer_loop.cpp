@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "emit.h"
+#include "loop_test_seam.h"
 #include "tick.h"
 
 namespace nivo::timer_v2 {
@@ -41,11 +42,11 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
   // After the release. The gate makes this all-or-nothing against a stop.
   void report() {
     if (!counted_) return;
-    const TimerLoopHooks& hooks = timer_loop_hooks();
-    if (hooks.after_release) hooks.after_release(gate_->id());
+    const TimerLoopTestSeam& seam = timer_loop_test_seam();
+    if (seam.after_release) seam.after_release(gate_->id());
     const bool completed = copy_.status == TimerV2Status::Completed;
     const bool live = gate_->run_if_live([&] {
-      if (hooks.before_emit) hooks.before_emit(gate_->id());
+      if (seam.before_emit) seam.before_emit(gate_->id());
       emit_snapshot(app_, copy_);
       if (completed && !gate_->stopped()) emit_completed(app_);
     });
@@ -62,9 +63,9 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
 
 }  // namespace
 
-TimerLoopHooks& timer_loop_hooks() {
-  static TimerLoopHooks hooks;
-  return hooks;
+TimerLoopTestSeam& timer_loop_test_seam() {
+  static TimerLoopTestSeam seam;
+  return seam;
 }
 
 TimerLoopHandle spawn_timer_loop(shell::AppHandle app, std::shared_ptr<TimerRecord> record) {

@@ -2,6 +2,7 @@
 // commands have stopped.
 #include <gtest/gtest.h>
 
+#include "loop_test_seam.h"
 #include "timer_loop.h"
 #include "timer_test_harness.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 class TimerLoopTest : public ::testing::Test {
  protected:
-  void TearDown() override { timer_loop_hooks() = {}; }
+  void TearDown() override { timer_loop_test_seam() = {}; }
   TimerHarness h;
 };
 
@@ -106,13 +107,13 @@ TEST_F(TimerLoopTest, StoppedLoopDropsTheSnapshotItAlreadyCopied) {
     t.call("start_timer_v2", minutes_arg(1));
     t.clear();
     bool injected = false;
-    timer_loop_hooks().after_release = [&](std::uint64_t) {
+    timer_loop_test_seam().after_release = [&](std::uint64_t) {
       if (!std::exchange(injected, true)) c.command(t);
     };
     t.advance_seconds(1);
     EXPECT_TRUE(injected);
     EXPECT_EQ(t.events, c.events);
-    timer_loop_hooks() = {};
+    timer_loop_test_seam() = {};
   }
 }
 
@@ -164,9 +165,9 @@ TEST_F(TimerLoopTest, CompletingLoopStoppedBeforeItEmitsSendsNoCompletion) {
   h.call("start_timer_v2", minutes_arg(1));
   h.advance_seconds(59);
   h.clear();
-  timer_loop_hooks().after_release = [&](std::uint64_t) { h.state->start(h.app, 1, {}); };
+  timer_loop_test_seam().after_release = [&](std::uint64_t) { h.state->start(h.app, 1, {}); };
   h.advance_seconds(1);
-  timer_loop_hooks() = {};
+  timer_loop_test_seam() = {};
   EXPECT_EQ(h.events, std::vector<Event>{update(1, 60, "running")});
   EXPECT_EQ(h.tray->titles, std::vector<std::string>{"01:00"});
   h.advance_seconds(1);
@@ -184,8 +185,7 @@ TEST_F(TimerLoopTest, WithoutTrayBothEventsStillArrive) {
 }
 
 TEST_F(TimerLoopTest, FailedDeliveryIsOneLineOnStandardErrorAndChangesNothing) {
-  h.emit_failure = Status("the page is gone");
-  h.tray->fail = true;
+  h.emit_failure = Status::failure("the page is gone");
   ::testing::internal::CaptureStderr();
   const Reply r = h.call("start_timer_v2", minutes_arg(1));
   h.advance_seconds(60);
@@ -195,7 +195,7 @@ TEST_F(TimerLoopTest, FailedDeliveryIsOneLineOnStandardErrorAndChangesNothing) {
   for (int i = 0; i < 61; ++i) expected += "failed to emit timer_v2 event: the page is gone\n";
   expected += "failed to emit timer_v2 completed event: the page is gone\n";
   EXPECT_EQ(err, expected);
-  EXPECT_EQ(h.tray->titles.back(), "Nivo Focus");  // still attempted, failure silent
+  EXPECT_EQ(h.tray->titles.back(), "Nivo Focus");
   EXPECT_EQ(h.peek().snapshot(), (TimerV2Snapshot{1, 0, TimerV2Status::Completed}));
 }
 

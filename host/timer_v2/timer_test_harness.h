@@ -1,6 +1,6 @@
 #pragma once
 // Test harness: the timer engine on a manual clock, with a recording event
-// listener, a recording tray and the real command table.
+// listener, a recording tray title and the real command table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "app/tray/app_tray.h"
 #include "commands.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/manual_runtime.h"
+#include "shell/testing/call.h"
 #include "timer_v2_state.h"
+#include "tray_title.h"
 
 namespace nivo::timer_v2::testing {
 
-struct RecordingTray final : shell::Tray {
+using shell::testing::page_args;
+using shell::testing::Reply;
+
+// Every title the engine has written, in order.
+struct RecordedTitles {
   std::vector<std::string> titles;
-  bool fail = false;
-  Status set_title(const std::string& title) override {
-    titles.push_back(title);
-    return fail ? Status("tray is gone") : std::nullopt;
-  }
 };
 
 struct Event {
@@ -46,26 +46,21 @@ inline Event completed() { return {"timer_v2://completed", "null"}; }
 // shortened period meant for end-to-end runs (read once, at first use).
 inline const bool kTickPeriodFromEnvironmentIgnored = (::unsetenv("NIVO_TICK_MS"), true);
 
-// Arguments as they arrive from the page: parsed JSON text, so a
-// non-negative integer is an unsigned JSON number.
-inline Json page_args(const std::string& text) { return Json::parse(text); }
 inline Json minutes_arg(std::uint64_t minutes) {
   return page_args("{\"minutes\":" + std::to_string(minutes) + "}");
 }
-
-struct Reply {
-  bool answered = false;
-  bool ok = false;
-  Json value;
-};
 
 class TimerHarness {
  public:
   explicit TimerHarness(bool with_tray = true)
       : runtime(std::make_shared<shell::ManualRuntime>()), core(std::make_shared<shell::AppCore>()), app(core) {
     core->runtime = runtime;
-    if (with_tray) app.manage(std::make_shared<nivo::app::AppTray>(app, tray));
-    app.manage(state);
+    if (with_tray) {
+      auto title = std::make_shared<TrayTitle>();
+      title->set = [titles = tray](const std::string& text) { titles->titles.push_back(text); };
+      EXPECT_TRUE(app.manage(title));
+    }
+    EXPECT_TRUE(app.manage(state));
     register_timer_v2_commands(commands);
     core->events.add_listener([this](const std::string& name, const std::string& payload) {
       events.push_back({name, payload});
@@ -75,13 +70,7 @@ class TimerHarness {
 
   // Sends a command as the page would and runs it to its end.
   Reply call(const std::string& command, Json args = Json::object()) {
-    auto reply = std::make_shared<Reply>();
-    commands.dispatch(shell::Invocation{command, std::move(args), "main", app},
-                      shell::Responder([reply](bool ok, const Json& value) {
-                        *reply = Reply{true, ok, value};
-                      }));
-    runtime->run_ready();
-    return *reply;
+    return shell::testing::call(commands, app, command, std::move(args), runtime.get());
   }
 
   void advance_seconds(int seconds) { runtime->advance(shell::Millis(1000LL * seconds)); }
@@ -106,10 +95,10 @@ class TimerHarness {
   std::shared_ptr<shell::AppCore> core;
   shell::AppHandle app;
   std::shared_ptr<TimerV2State> state = std::make_shared<TimerV2State>();
-  std::shared_ptr<RecordingTray> tray = std::make_shared<RecordingTray>();
+  std::shared_ptr<RecordedTitles> tray = std::make_shared<RecordedTitles>();
   shell::CommandTable commands;
   std::vector<Event> events;
-  Status emit_failure;  // what the listener answers
+  Status emit_failure = Status::success();  // what the listener answers
 };
 
 }  // namespace nivo::timer_v2::testing

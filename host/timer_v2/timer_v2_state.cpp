@@ -15,7 +15,7 @@ constexpr std::uint64_t kMaxMinutes = std::numeric_limits<std::uint64_t>::max() 
 // Runs `change` under the mutex, then answers `done` once it is released.
 void change_then_answer(TimerRecord& record, std::function<Status(TimerV2Inner&)> change,
                         TimerV2State::Done done) {
-  auto outcome = std::make_shared<Status>();
+  auto outcome = std::make_shared<Status>(Status::success());
   record.lock([outcome, change = std::move(change)](TimerV2Inner& r) { *outcome = change(r); },
               [outcome, done = std::move(done)] {
                 if (done) done(std::move(*outcome));
@@ -34,11 +34,11 @@ TimerV2State::TimerV2State() : record_(std::make_shared<TimerRecord>()) {}
 void TimerV2State::start(shell::AppHandle app, std::uint64_t minutes, Done done) const {
   // Refused before the mutex: a countdown in progress is not even delayed.
   if (minutes == 0) {
-    if (done) done(Error("timer duration must be greater than zero"));
+    if (done) done(Status::failure("timer duration must be greater than zero"));
     return;
   }
   if (minutes > kMaxMinutes) {
-    if (done) done(Error("timer duration is too large"));
+    if (done) done(Status::failure("timer duration is too large"));
     return;
   }
   change_then_answer(
@@ -50,7 +50,7 @@ void TimerV2State::start(shell::AppHandle app, std::uint64_t minutes, Done done)
         r.status = TimerV2Status::Running;
         emit_snapshot(app, r.snapshot());
         r.loop_handle = spawn_timer_loop(app, record);
-        return std::nullopt;
+        return Status::success();
       },
       std::move(done));
 }
@@ -59,11 +59,11 @@ void TimerV2State::pause(shell::AppHandle app, Done done) const {
   change_then_answer(
       *record_,
       [app = std::move(app)](TimerV2Inner& r) -> Status {
-        if (r.status != TimerV2Status::Running) return std::nullopt;
+        if (r.status != TimerV2Status::Running) return Status::success();
         stop_loop(r);
         r.status = TimerV2Status::Paused;
         emit_snapshot(app, r.snapshot());
-        return std::nullopt;
+        return Status::success();
       },
       std::move(done));
 }
@@ -72,7 +72,7 @@ void TimerV2State::resume(shell::AppHandle app, Done done) const {
   change_then_answer(
       *record_,
       [app = std::move(app), record = record_](TimerV2Inner& r) -> Status {
-        if (r.status != TimerV2Status::Paused) return Error("cannot resume timer that is not paused");
+        if (r.status != TimerV2Status::Paused) return Status::failure("cannot resume timer that is not paused");
         if (r.remaining_seconds > 0) {
           r.status = TimerV2Status::Running;
           emit_snapshot(app, r.snapshot());
@@ -82,7 +82,7 @@ void TimerV2State::resume(shell::AppHandle app, Done done) const {
           emit_snapshot(app, r.snapshot());
           emit_completed(app);
         }
-        return std::nullopt;
+        return Status::success();
       },
       std::move(done));
 }
@@ -94,7 +94,7 @@ void TimerV2State::cancel(shell::AppHandle app, Done done) const {
         stop_loop(r);
         r = TimerV2Inner{};
         emit_snapshot(app, r.snapshot());
-        return std::nullopt;
+        return Status::success();
       },
       std::move(done));
 }

@@ -9,7 +9,7 @@
 #include "async_mutex.h"
 #include "loop_gate.h"
 #include "shell/app.h"
-#include "shell/error.h"
+#include "base/error.h"
 #include "snapshot.h"
 
 namespace nivo::timer_v2 {
@@ -34,7 +34,7 @@ using TimerRecord = AsyncMutex<TimerV2Inner>;
 // Managed state. Copies share the record; each loop holds its own reference.
 class TimerV2State {
  public:
-  using Done = std::function<void(Status)>;  // nullopt or the error text
+  using Done = std::function<void(Status)>;
 
   TimerV2State();
 

@@ -3,13 +3,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "app/tray/reveal_main_window.h"
+#include "config/window_config.h"
 #include "shell/testing/fake_platform.h"
 
 namespace nivo::app {
 namespace {
 
+using config::kMainWindow;
 using shell::Modifier;
+using shell::ModifierSet;
+using shell::PhysicalKey;
 using shell::Shortcut;
 using shell::ShortcutState;
 using shell::testing::FakePlatform;
@@ -20,8 +23,8 @@ using testing::IsEmpty;
 const std::vector<std::string> kReveal = {"main.unminimize", "main.show", "main.set_focus"};
 
 TEST(ShowHideShortcut, IsSuperE) {
-  EXPECT_EQ(kShowHideShortcut.modifiers, Modifier::Super);
-  EXPECT_EQ(kShowHideShortcut.key, shell::KeyCode::KeyE);
+  EXPECT_EQ(kShowHideShortcut.modifiers, ModifierSet(Modifier::Super));
+  EXPECT_EQ(kShowHideShortcut.key, PhysicalKey::KeyE);
 }
 
 TEST(ShowHideShortcut, OnlyAPressOfTheExactCombinationActs) {
@@ -31,19 +34,19 @@ TEST(ShowHideShortcut, OnlyAPressOfTheExactCombinationActs) {
     bool acts;
   };
   const Case cases[] = {
-      {{Modifier::Super, shell::KeyCode::KeyE}, ShortcutState::Pressed, true},
-      {{Modifier::Super, shell::KeyCode::KeyE}, ShortcutState::Released, false},
-      {{Modifier::Super | Modifier::Shift, shell::KeyCode::KeyE}, ShortcutState::Pressed, false},
-      {{Modifier::Control, shell::KeyCode::KeyE}, ShortcutState::Pressed, false},
-      {{Modifier::None, shell::KeyCode::KeyE}, ShortcutState::Pressed, false},
+      {{Modifier::Super, PhysicalKey::KeyE}, ShortcutState::Pressed, true},
+      {{Modifier::Super, PhysicalKey::KeyE}, ShortcutState::Released, false},
+      {{Modifier::Super | Modifier::Shift, PhysicalKey::KeyE}, ShortcutState::Pressed, false},
+      {{Modifier::Control, PhysicalKey::KeyE}, ShortcutState::Pressed, false},
+      {{ModifierSet{}, PhysicalKey::KeyE}, ShortcutState::Pressed, false},
   };
   for (const Case& c : cases) {
     FakePlatform platform;
     platform.add_window(kMainWindow)->visible = true;
     on_show_hide_shortcut(make_app(&platform), c.shortcut, c.state);
     platform.main.run_pending();
-    if (c.acts) EXPECT_THAT(*platform.log, ElementsAre("main.hide")) << int(c.shortcut.modifiers);
-    else EXPECT_THAT(*platform.log, IsEmpty()) << int(c.shortcut.modifiers);
+    if (c.acts) EXPECT_THAT(*platform.log, ElementsAre("main.hide")) << int(c.shortcut.modifiers.bits());
+    else EXPECT_THAT(*platform.log, IsEmpty()) << int(c.shortcut.modifiers.bits());
   }
 }
 
@@ -87,7 +90,7 @@ TEST(SetupShortcut, RegistersSuperEWithAHandlerThatToggles) {
   FakePlatform platform;
   platform.add_window(kMainWindow)->visible = true;
   auto app = make_app(&platform);
-  ASSERT_EQ(setup_shortcut(app), std::nullopt);
+  ASSERT_TRUE(setup_shortcut(app).ok());
   EXPECT_THAT(platform.shortcuts->registered, ElementsAre(kShowHideShortcut));
   EXPECT_NE(app.try_state<shell::GlobalShortcuts>(), nullptr) << "the service must outlive the setup step";
 
@@ -100,14 +103,14 @@ TEST(SetupShortcut, RegistersSuperEWithAHandlerThatToggles) {
 TEST(SetupShortcut, PassesServiceAndRegistrationFailuresOn) {
   FakePlatform no_x11;
   no_x11.shortcuts_error = "the global hot key needs an X11 session";
-  EXPECT_EQ(setup_shortcut(make_app(&no_x11)), Status("the global hot key needs an X11 session"));
+  EXPECT_EQ(setup_shortcut(make_app(&no_x11)), Status::failure("the global hot key needs an X11 session"));
 
   FakePlatform taken;
   taken.register_error = "the key combination Super+E is already taken by another program";
   EXPECT_EQ(setup_shortcut(make_app(&taken)),
-            Status("the key combination Super+E is already taken by another program"));
+            Status::failure("the key combination Super+E is already taken by another program"));
 
-  EXPECT_NE(setup_shortcut(make_app(nullptr)), std::nullopt);
+  EXPECT_FALSE(setup_shortcut(make_app(nullptr)).ok());
 }
 
 }  // namespace

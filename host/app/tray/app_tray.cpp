@@ -1,18 +1,51 @@
 #include "app_tray.h"
 
+#include "app/window/main_window.h"
+#include "config/default_icon.h"
+#include "timer_v2/tray_title.h"
+
 namespace nivo::app {
 
-AppTray::AppTray(shell::AppHandle app, std::shared_ptr<shell::Tray> tray)
-    : app_(std::move(app)), tray_(std::move(tray)) {}
+AppTray::AppTray(std::shared_ptr<shell::Tray> tray, shell::MainThread& main_thread)
+    : tray_(std::move(tray)), main_thread_(&main_thread) {}
 
-Status AppTray::set_title(const std::string& title) const {
-  shell::Platform* platform = app_.platform();
-  if (!platform || platform->main_thread().is_current()) return tray_->set_title(title);
-  // The countdown sets a title every tick and sleeps only afterwards, so a
-  // wait here would add the main thread's round trip (about half a
+Result<std::shared_ptr<AppTray>> AppTray::create(const shell::AppHandle& app) {
+  shell::Platform* platform = app.platform();
+  if (!platform) return Result<std::shared_ptr<AppTray>>::failure("no desktop back end to show a tray icon");
+
+  shell::TrayOptions options;
+  options.icon = config::default_window_icon();
+  options.on_event = [app](const shell::TrayEvent& event) { on_tray_event(app, event); };
+
+  auto tray = platform->create_tray(std::move(options));
+  if (!tray.ok()) return Result<std::shared_ptr<AppTray>>::failure(tray.error());
+  return std::make_shared<AppTray>(tray.value(), platform->main_thread());
+}
+
+void AppTray::set_title(const std::string& title) const {
+  // The countdown sets a title every tick and sleeps only afterwards, so
+  // waiting here would add the main thread's round trip (about half a
   // millisecond) to every second. Titles still reach the icon in order.
-  platform->main_thread().post([tray = tray_, title] { (void)tray->set_title(title); });
-  return std::nullopt;
+  main_thread_->run([tray = tray_, title] { (void)tray->set_title(title); });
+}
+
+bool is_reveal_click(const shell::TrayEvent& event) {
+  return event.kind == shell::TrayEvent::Kind::Click && event.button == shell::MouseButton::Left &&
+         event.state == shell::ButtonState::Up;
+}
+
+void on_tray_event(const shell::AppHandle& app, const shell::TrayEvent& event) {
+  if (is_reveal_click(event)) reveal_main_window(app);
+}
+
+Status setup_tray(const shell::AppHandle& app) {
+  auto tray = AppTray::create(app);
+  if (!tray.ok()) return tray.status();
+  if (!app.manage(tray.value())) return Status::failure("the tray icon has been set up already");
+  auto title = std::make_shared<timer_v2::TrayTitle>();
+  title->set = [holder = tray.value()](const std::string& text) { holder->set_title(text); };
+  if (!app.manage(title)) return Status::failure("the tray title has been set up already");
+  return Status::success();
 }
 
 }  // namespace nivo::app

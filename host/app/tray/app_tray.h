@@ -1,32 +1,44 @@
 #pragma once
-// The holder of the program's one tray icon, managed by type so that any
-// command, handler or task can reach the icon.
+// The program's one tray icon: its holder, managed by type so that any
+// command, handler or task can reach it; how it is built; and what a
+// click on it does.
 #include <memory>
 #include <string>
 
+#include "base/error.h"
 #include "shell/app.h"
-#include "shell/error.h"
 #include "shell/platform/tray.h"
 
 namespace nivo::app {
 
 class AppTray {
  public:
-  AppTray(shell::AppHandle app, std::shared_ptr<shell::Tray> tray);
+  // `main_thread` is the thread that owns `tray` and must outlive it.
+  AppTray(std::shared_ptr<shell::Tray> tray, shell::MainThread& main_thread);
 
   // Builds the icon from the default window icon, with no title, tooltip or
-  // menu; clicks go to the tray click rule. Main thread, setup step only.
+  // menu; clicks go to `on_tray_event`. Main thread, setup step only.
   static Result<std::shared_ptr<AppTray>> create(const shell::AppHandle& app);
 
-  // Sets the text beside the icon, from any thread. On the main thread the
-  // change is made at once and its outcome returned; from another thread it
-  // is handed to the main thread without waiting, in order, and its outcome
-  // is not known (every caller ignores it).
-  Status set_title(const std::string& title) const;
+  // Sets the text beside the icon, from any thread. The change is made on
+  // the main thread (at once when called there); a failed change is
+  // ignored, as every use of the title wants.
+  void set_title(const std::string& title) const;
 
  private:
-  shell::AppHandle app_;
   std::shared_ptr<shell::Tray> tray_;
+  shell::MainThread* main_thread_;
 };
+
+// Only the release of a left click reveals the window; presses, other
+// buttons, double clicks and pointer movement do nothing.
+bool is_reveal_click(const shell::TrayEvent& event);
+
+// The tray icon's event handler.
+void on_tray_event(const shell::AppHandle& app, const shell::TrayEvent& event);
+
+// Setup step: builds the icon and manages it as `AppTray`, and as the
+// timer engine's `TrayTitle`.
+Status setup_tray(const shell::AppHandle& app);
 
 }  // namespace nivo::app

@@ -6,8 +6,10 @@
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "main_thread.h"
 #include "native_window.h"
@@ -18,9 +20,8 @@
 namespace nivo::shell::gtk {
 
 struct GtkBackend::Impl {
-  const AppContext* context = nullptr;
-  std::unique_ptr<GtkMainThread> main_thread;
-  WebKitWebContext* web_context = nullptr;
+  GtkMainThread main_thread;
+  WebKitWebContext* web_context = nullptr;  // owned
   std::map<std::string, std::shared_ptr<NativeWindow>> windows;
   std::map<std::string, std::unique_ptr<PageView>> views;
   bool restart_requested = false;
@@ -36,27 +37,26 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer context_ptr) {
   std::optional<Asset> asset;
   if (is_own_origin(uri) && context->asset) asset = context->asset(path && *path ? path : "/");
   if (!asset) {
-    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s is not part of the program", uri.c_str());
+    g_autoptr(GError) error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s is not part of the program", uri.c_str());
     webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
     return;
   }
   auto* body = new std::string(std::move(asset->body));
-  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
+  g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_autoptr(WebKitURISchemeResponse) response =
+      webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
   // Headers too, so the page's own requests see the type (fetch reads headers only).
+  // The response takes ownership of the headers.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", asset->content_type.c_str());
   soup_message_headers_append(headers, "Cache-Control", "no-cache");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
 }
 
 std::string data_dir(const AppContext& context, const char* base) {
@@ -64,11 +64,10 @@ std::string data_dir(const AppContext& context, const char* base) {
 }
 
 WebKitWebContext* make_web_context(const AppContext& context) {
-  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+  g_autoptr(WebKitWebsiteDataManager) data = webkit_website_data_manager_new(
       "base-data-directory", data_dir(context, g_get_user_data_dir()).c_str(), "base-cache-directory",
       data_dir(context, g_get_user_cache_dir()).c_str(), nullptr);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
-  g_object_unref(data);
   webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web, "nivo", serve_page_file, const_cast<AppContext*>(&context), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
@@ -88,13 +87,12 @@ WebKitWebView* hand_over_view(WebKitAutomationSession*, gpointer link) {
 
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer link_ptr) {
   auto* link = static_cast<AutomationLink*>(link_ptr);
-  WebKitApplicationInfo* info = webkit_application_info_new();
+  g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
   webkit_application_info_set_name(info, link->context->product_name.c_str());
   unsigned major = 0, minor = 0, micro = 0;
   std::sscanf(link->context->version.c_str(), "%u.%u.%u", &major, &minor, &micro);
   webkit_application_info_set_version(info, guint64(major), guint64(minor), guint64(micro));
   webkit_automation_session_set_application_info(session, info);
-  webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(hand_over_view), link);
 }
 
@@ -116,9 +114,11 @@ GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(st
   g_setenv(kSystemAllocatorVariable, "1", FALSE);
 }
 
-GtkBackend::~GtkBackend() = default;
+GtkBackend::~GtkBackend() {
+  if (impl_->web_context) g_object_unref(impl_->web_context);
+}
 
-MainThread& GtkBackend::main_thread() { return *impl_->main_thread; }
+MainThread& GtkBackend::main_thread() { return impl_->main_thread; }
 
 Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) { return create_sni_tray(std::move(options)); }
 
@@ -127,43 +127,39 @@ Result<std::shared_ptr<GlobalShortcuts>> GtkBackend::create_global_shortcuts(Sho
 }
 
 std::shared_ptr<Window> GtkBackend::window(const std::string& label) {
+  require_main_thread(__func__);
   auto it = impl_->windows.find(label);
   return it == impl_->windows.end() ? nullptr : it->second;
 }
 
 Status GtkBackend::open_url(const std::string& url) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   // The allocator choice is for our WebKit processes, not the browser.
-  GAppLaunchContext* launch = g_app_launch_context_new();
+  g_autoptr(GAppLaunchContext) launch = g_app_launch_context_new();
   g_app_launch_context_unsetenv(launch, kSystemAllocatorVariable);
-  const gboolean launched = g_app_info_launch_default_for_uri(url.c_str(), launch, &error);
-  g_object_unref(launch);
-  if (!launched) {
-    Error text = error ? error->message : "no application can open " + url;
-    if (error) g_error_free(error);
-    return text;
-  }
-  return {};
+  if (!g_app_info_launch_default_for_uri(url.c_str(), launch, &error))
+    return Status::failure(error ? error->message : "no application can open " + url);
+  return Status::success();
 }
 
 void GtkBackend::restart() {
+  require_main_thread(__func__);
   impl_->restart_requested = true;
   gtk_main_quit();
 }
 
 void GtkBackend::exit(int code) {
+  require_main_thread(__func__);
   impl_->exit_code = code;
   gtk_main_quit();
 }
 
-Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
+Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
+  require_main_thread(__func__);
   if (!gtk_init_check(nullptr, nullptr))
-    return Error("cannot open a display: is DISPLAY set and an X server running?");
+    return Status::failure("cannot open a display: is DISPLAY set and an X server running?");
   g_set_prgname(context.product_name.c_str());
   g_set_application_name(context.product_name.c_str());
-  impl_->context = &context;
-  impl_->main_thread = std::make_unique<GtkMainThread>();
-  hooks.core->platform = this;
 
   impl_->web_context = make_web_context(context);
   if (options_.automation) webkit_web_context_set_automation_allowed(impl_->web_context, TRUE);
@@ -171,8 +167,8 @@ Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
   for (const WindowConfig& config : context.windows) {
     auto window = std::make_shared<NativeWindow>(config, context.default_window_icon, hooks.on_window_event);
     auto view = std::make_unique<PageView>(
-        impl_->web_context,
-        PageView::Options{config.label, config.url, hooks.page_scripts, options_.automation}, hooks);
+        impl_->web_context, PageView::Options{config.label, config.url, hooks.page_scripts, options_.automation},
+        hooks, impl_->main_thread);
     gtk_container_add(GTK_CONTAINER(window->gtk_window()), GTK_WIDGET(view->view()));
     gtk_widget_show(GTK_WIDGET(view->view()));
     // Keys typed into the window go to the page.
@@ -191,11 +187,11 @@ Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
     g_signal_connect(link.view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { gtk_main_quit(); }), nullptr);
   }
 
-  if (Status failed = hooks.setup ? hooks.setup() : Status{}) {
-    impl_->main_thread->shut_down();
+  if (Status set_up = hooks.setup(); !set_up.ok()) {
+    impl_->main_thread.shut_down();
     impl_->views.clear();
     impl_->windows.clear();
-    return Error("Failed to setup app: " + *failed);
+    return Status::failure("Failed to setup app: " + set_up.error());
   }
 
   // There is no application menu on Linux; the session's usual signals quit.
@@ -205,7 +201,7 @@ Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
   g_source_remove(sigint);
   g_source_remove(sigterm);
 
-  impl_->main_thread->shut_down();
+  impl_->main_thread.shut_down();
   impl_->views.clear();
   impl_->windows.clear();
   if (impl_->restart_requested && !options_.argv.empty()) {
@@ -213,10 +209,10 @@ Status GtkBackend::run(const AppContext& context, const RunHooks& hooks) {
     for (auto& a : options_.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv("/proc/self/exe", argv.data());
-    return Error(std::string("restart failed: ") + g_strerror(errno));
+    return Status::failure(std::string("restart failed: ") + g_strerror(errno));
   }
   if (impl_->exit_code != 0) std::exit(impl_->exit_code);
-  return {};
+  return Status::success();
 }
 
 }  // namespace nivo::shell::gtk

@@ -1,6 +1,5 @@
 #pragma once
 // The Linux back end: GTK 3 windows with WebKitGTK 4.1 web views.
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,21 +9,21 @@
 
 namespace nivo::shell::gtk {
 
-class GtkMainThread;
-class NativeWindow;
-class PageView;
-
 class GtkBackend final : public Backend, public Platform {
  public:
   struct Options {
-    bool automation = false;  // accept WebDriver sessions
+    bool automation = false;        // accept WebDriver sessions
     std::vector<std::string> argv;  // for restart
   };
 
+  // On the thread that will run GTK: it becomes the main thread.
   explicit GtkBackend(Options options);
   ~GtkBackend() override;
+  GtkBackend(const GtkBackend&) = delete;
+  GtkBackend& operator=(const GtkBackend&) = delete;
 
-  Status run(const AppContext& context, const RunHooks& hooks) override;
+  Platform& platform() override { return *this; }
+  Status run(const AppContext& context, const AppHooks& hooks) override;
 
   MainThread& main_thread() override;
   Result<std::shared_ptr<Tray>> create_tray(TrayOptions options) override;

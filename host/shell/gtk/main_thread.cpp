@@ -2,72 +2,77 @@
 
 #include <glib.h>
 
-#include <condition_variable>
-#include <future>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "base/log.h"
 
 namespace nivo::shell::gtk {
 
 namespace {
+
 constexpr guint kCoalesceMs = 1;
+
+std::thread::id& main_thread_id() {
+  static std::thread::id id;
+  return id;
+}
+
 }  // namespace
 
-GtkMainThread::GtkMainThread() : owner_(std::this_thread::get_id()) {}
+bool on_main_thread() { return std::this_thread::get_id() == main_thread_id(); }
+
+void require_main_thread(const char* where) {
+#ifdef NIVO_DEBUG_CHECKS
+  if (on_main_thread()) return;
+  log_line(std::string(where) + " was called off the main thread");
+  std::abort();
+#else
+  (void)where;
+#endif
+}
+
+struct GtkMainThread::Queue {
+  std::mutex mutex;
+  std::deque<Task> tasks;
+  bool scheduled = false;
+  bool closed = false;
+};
+
+GtkMainThread::GtkMainThread() : queue_(std::make_shared<Queue>()) { main_thread_id() = std::this_thread::get_id(); }
 
 void GtkMainThread::post(Task task) {
-  std::lock_guard lock(mutex_);
-  if (closed_) return;
-  queue_.push_back(std::move(task));
-  if (!scheduled_) {
-    scheduled_ = true;
-    // Wake the loop a moment later rather than at once: the posts of one
-    // burst (a tick's event and title) then land in one batch, and the
-    // posting thread finishes before the main thread and the page start
-    // competing with it for the CPU.
-    g_timeout_add_full(G_PRIORITY_DEFAULT, kCoalesceMs, &GtkMainThread::drain, this, nullptr);
-  }
-}
-
-int GtkMainThread::drain(void* self_ptr) {
-  auto* self = static_cast<GtkMainThread*>(self_ptr);
-  std::deque<Task> batch;
-  {
-    std::lock_guard lock(self->mutex_);
-    batch.swap(self->queue_);
-    self->scheduled_ = false;
-  }
-  for (auto& t : batch) t();
-  return G_SOURCE_REMOVE;
-}
-
-bool GtkMainThread::post_and_wait(Task task) {
-  if (is_current()) {
-    task();
-    return true;
-  }
-  auto done = std::make_shared<std::promise<void>>();
-  auto future = done->get_future();
-  {
-    std::lock_guard lock(mutex_);
-    if (closed_) return false;
-  }
-  post([task = std::move(task), done] {
-    task();
-    done->set_value();
-  });
-  // A task dropped at shut-down breaks the promise instead of hanging us.
-  try {
-    future.get();
-    return true;
-  } catch (const std::future_error&) {
-    return false;
-  }
+  std::lock_guard lock(queue_->mutex);
+  if (queue_->closed) return;
+  queue_->tasks.push_back(std::move(task));
+  if (queue_->scheduled) return;
+  queue_->scheduled = true;
+  // Wake the loop a moment later rather than at once: the posts of one
+  // burst (a tick's event and title) then land in one batch, and the
+  // posting thread finishes before the main thread and the page start
+  // competing with it for the CPU.
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, kCoalesceMs,
+      [](gpointer data) -> gboolean {
+        auto& queue = *static_cast<std::shared_ptr<Queue>*>(data);
+        std::deque<Task> batch;
+        {
+          std::lock_guard lock(queue->mutex);
+          batch.swap(queue->tasks);
+          queue->scheduled = false;
+        }
+        for (auto& t : batch) t();
+        return G_SOURCE_REMOVE;
+      },
+      new std::shared_ptr<Queue>(queue_), [](gpointer data) { delete static_cast<std::shared_ptr<Queue>*>(data); });
 }
 
 void GtkMainThread::shut_down() {
   std::deque<Task> dropped;
-  std::lock_guard lock(mutex_);
-  closed_ = true;
-  dropped.swap(queue_);
+  std::lock_guard lock(queue_->mutex);
+  queue_->closed = true;
+  dropped.swap(queue_->tasks);
 }
 
 }  // namespace nivo::shell::gtk

@@ -1,29 +1,34 @@
 #pragma once
 #include <deque>
+#include <memory>
 #include <mutex>
-#include <thread>
 
 #include "shell/platform/main_thread.h"
 
 namespace nivo::shell::gtk {
 
+// Whether the caller runs on the thread that created the back end's main
+// thread, the one running GTK.
+bool on_main_thread();
+
+// Stops the program when a main-thread-only method is called from another
+// thread, in builds with checks on (debug and test builds); free otherwise.
+void require_main_thread(const char* where);
+
 // Runs tasks on the GLib main loop in the order they were posted.
 class GtkMainThread final : public MainThread {
  public:
-  GtkMainThread();  // call on the main thread
-  void post(Task task) override;
-  bool post_and_wait(Task task) override;
-  bool is_current() const override { return std::this_thread::get_id() == owner_; }
-  // After this, posted tasks are dropped and waiters return false.
+  GtkMainThread();  // on the main thread
+  bool is_current() const override { return on_main_thread(); }
+  // After this, queued and later tasks are dropped.
   void shut_down();
 
+ protected:
+  void post(Task task) override;
+
  private:
-  static int drain(void* self);
-  std::thread::id owner_;
-  std::mutex mutex_;
-  std::deque<Task> queue_;
-  bool scheduled_ = false;
-  bool closed_ = false;
+  struct Queue;
+  std::shared_ptr<Queue> queue_;  // shared with a pending wake-up
 };
 
 }  // namespace nivo::shell::gtk

@@ -1,22 +1,23 @@
 #include "native_window.h"
 
+#include "main_thread.h"
+
 namespace nivo::shell::gtk {
 
 namespace {
 
 GdkPixbuf* pixbuf_from(const RgbaImage& image) {
   if (image.width == 0 || image.rgba.size() != std::size_t(image.width) * image.height * 4) return nullptr;
-  GBytes* bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
-  GdkPixbuf* pb = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width),
-                                            int(image.height), int(image.width) * 4);
-  g_bytes_unref(bytes);
-  return pb;
+  g_autoptr(GBytes) bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
+  return gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width), int(image.height),
+                                   int(image.width) * 4);
 }
 
 }  // namespace
 
 NativeWindow::NativeWindow(const WindowConfig& config, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event)
     : label_(config.label), on_event_(std::move(on_event)) {
+  require_main_thread(__func__);
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   g_object_ref_sink(window_);
   gtk_window_set_title(window_, config.title.c_str());
@@ -37,15 +38,14 @@ NativeWindow::NativeWindow(const WindowConfig& config, const RgbaImage& icon, st
     mask |= GDK_HINT_MAX_SIZE;
   }
   if (mask) gtk_window_set_geometry_hints(window_, nullptr, &hints, GdkWindowHints(mask));
-  if (GdkPixbuf* pb = pixbuf_from(icon)) {
-    gtk_window_set_icon(window_, pb);
-    g_object_unref(pb);
-  }
+  g_autoptr(GdkPixbuf) pb = pixbuf_from(icon);
+  if (pb) gtk_window_set_icon(window_, pb);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
 }
 
 NativeWindow::~NativeWindow() {
+  require_main_thread(__func__);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(GTK_WIDGET(window_));
   g_object_unref(window_);
@@ -64,26 +64,31 @@ gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer sel
 }
 
 Status NativeWindow::show() {
+  require_main_thread(__func__);
   gtk_widget_show(GTK_WIDGET(window_));
-  return {};
+  return Status::success();
 }
 
 Status NativeWindow::hide() {
+  require_main_thread(__func__);
   gtk_widget_hide(GTK_WIDGET(window_));
-  return {};
+  return Status::success();
 }
 
 Status NativeWindow::unminimize() {
+  require_main_thread(__func__);
   gtk_window_deiconify(window_);
-  return {};
+  return Status::success();
 }
 
 Status NativeWindow::set_focus() {
+  require_main_thread(__func__);
   gtk_window_present(window_);
-  return {};
+  return Status::success();
 }
 
 Result<bool> NativeWindow::is_visible() const {
+  require_main_thread(__func__);
   return gtk_widget_get_visible(GTK_WIDGET(window_)) && !iconified_;
 }
 

@@ -4,9 +4,9 @@
 #include <functional>
 #include <string>
 
-#include "shell/context.h"
+#include "shell/platform/app_context.h"
 #include "shell/platform/window.h"
-#include "shell/window_event.h"
+#include "shell/platform/window_event.h"
 
 namespace nivo::shell::gtk {
 
@@ -15,6 +15,8 @@ class NativeWindow final : public Window {
  public:
   NativeWindow(const WindowConfig& config, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event);
   ~NativeWindow() override;
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
 
   GtkWindow* gtk_window() const { return window_; }
   const std::string& label() const override { return label_; }
@@ -28,7 +30,7 @@ class NativeWindow final : public Window {
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
   std::string label_;
-  GtkWindow* window_ = nullptr;
+  GtkWindow* window_ = nullptr;  // owned: a reference of our own
   bool iconified_ = false;
   std::function<void(WindowEvent&)> on_event_;
 };

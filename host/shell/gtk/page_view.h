@@ -3,14 +3,12 @@
 // bridge to the host. Main thread only.
 #include <webkit2/webkit2.h>
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "shell/app.h"
-#include "shell/core_services.h"
-#include "shell/dispatch.h"
 #include "shell/platform/backend.h"
+#include "shell/platform/main_thread.h"
 
 namespace nivo::shell::gtk {
 
@@ -23,8 +21,10 @@ class PageView {
     bool controlled_by_automation = false;
   };
 
-  PageView(WebKitWebContext* context, const Options& options, const RunHooks& hooks);
+  PageView(WebKitWebContext* context, const Options& options, const AppHooks& hooks, MainThread& main_thread);
   ~PageView();
+  PageView(const PageView&) = delete;
+  PageView& operator=(const PageView&) = delete;
 
   WebKitWebView* view() const { return view_; }
   void load();
@@ -37,11 +37,12 @@ class PageView {
   void deliver(const std::string& event, const std::string& payload_json);
 
   Options options_;
-  const RunHooks& hooks_;
-  WebKitUserContentManager* content_ = nullptr;
-  WebKitWebView* view_ = nullptr;
-  Events::ListenerId listener_ = 0;
-  // Lets tasks queued for the main thread notice that this view is gone.
+  const AppHooks& hooks_;
+  MainThread& main_thread_;
+  WebKitUserContentManager* content_ = nullptr;  // owned
+  WebKitWebView* view_ = nullptr;                // owned
+  std::uint64_t subscription_ = 0;
+  // Lets deliveries queued for the main thread notice that this view is gone.
   std::shared_ptr<PageView*> alive_;
 };
 

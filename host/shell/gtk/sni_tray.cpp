@@ -1,12 +1,13 @@
 #include "sni_tray.h"
 
-#include "x11_user_time.h"
-
 #include <gio/gio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <string>
+
+#include "main_thread.h"
+#include "x11_user_time.h"
 
 namespace nivo::shell::gtk {
 
@@ -56,11 +57,7 @@ GDBusInterfaceInfo* item_interface_info() {
   return node->interfaces[0];
 }
 
-std::string take_message(GError* error) {
-  std::string text = error ? error->message : "unknown error";
-  g_clear_error(&error);
-  return text;
-}
+std::string message_of(const GError* error) { return error ? error->message : "unknown error"; }
 
 // IconPixmap wants ARGB32 in network byte order: A, R, G, B per pixel.
 GVariant* pixmap_variant(const RgbaImage& image) {
@@ -87,6 +84,7 @@ class SniTray final : public Tray {
   explicit SniTray(TrayOptions options) : options_(std::move(options)), pixmap_(pixmap_variant(options_.icon)) {}
 
   ~SniTray() override {
+    require_main_thread(__func__);
     if (watch_id_) g_bus_unwatch_name(watch_id_);
     if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
     if (owns_name_)
@@ -98,45 +96,47 @@ class SniTray final : public Tray {
   }
 
   Status start() {
-    GError* error = nullptr;
+    require_main_thread(__func__);
+    g_autoptr(GError) error = nullptr;
     bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus_) return "cannot show the tray icon: no D-Bus session bus (" + take_message(error) + ")";
+    if (!bus_) return Status::failure("cannot show the tray icon: no D-Bus session bus (" + message_of(error) + ")");
 
     static const GDBusInterfaceVTable vtable = {&SniTray::on_method, &SniTray::on_get_property, nullptr, {}};
     object_id_ = g_dbus_connection_register_object(bus_, kItemPath, item_interface_info(), &vtable, this,
                                                    nullptr, &error);
-    if (!object_id_) return "cannot show the tray icon: " + take_message(error);
+    if (!object_id_) return Status::failure("cannot show the tray icon: " + message_of(error));
 
     static std::atomic<int> serial{0};
     bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
-    GVariant* reply = g_dbus_connection_call_sync(
+    g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
         g_variant_new("(su)", bus_name_.c_str(), guint32(G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE)),
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-    if (!reply) return "cannot show the tray icon: cannot own " + bus_name_ + " (" + take_message(error) + ")";
+    if (!reply)
+      return Status::failure("cannot show the tray icon: cannot own " + bus_name_ + " (" + message_of(error) + ")");
     guint32 answer = 0;
     g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
     if (answer != 1 /* primary owner */)
-      return "cannot show the tray icon: the bus name " + bus_name_ + " is taken";
+      return Status::failure("cannot show the tray icon: the bus name " + bus_name_ + " is taken");
     owns_name_ = true;
 
     // The panel's watcher may start before or after us, and may restart:
     // register with each one that appears.
     watch_id_ = g_bus_watch_name_on_connection(bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                &SniTray::on_watcher_appeared, nullptr, this, nullptr);
-    return std::nullopt;
+    return Status::success();
   }
 
   Status set_title(const std::string& title) override {
-    if (title == title_) return std::nullopt;
+    require_main_thread(__func__);
+    if (title == title_) return Status::success();
     title_ = title;
-    GError* error = nullptr;
+    g_autoptr(GError) error = nullptr;
     if (!g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "XAyatanaNewLabel",
                                        g_variant_new("(ss)", title_.c_str(), ""), &error) ||
         !g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "NewTitle", nullptr, &error))
-      return "cannot update the tray title: " + take_message(error);
-    return std::nullopt;
+      return Status::failure("cannot update the tray title: " + message_of(error));
+    return Status::success();
   }
 
  private:
@@ -202,7 +202,7 @@ class SniTray final : public Tray {
 
 Result<std::shared_ptr<Tray>> create_sni_tray(TrayOptions options) {
   auto tray = std::make_shared<SniTray>(std::move(options));
-  if (Status failed = tray->start()) return Result<std::shared_ptr<Tray>>::failure(*failed);
+  if (Status started = tray->start(); !started.ok()) return Result<std::shared_ptr<Tray>>::failure(started);
   return std::shared_ptr<Tray>(tray);
 }
 

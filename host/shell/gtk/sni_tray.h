@@ -5,7 +5,7 @@
 // release. Needs a session bus; a StatusNotifierWatcher may come later.
 #include <memory>
 
-#include "shell/error.h"
+#include "base/error.h"
 #include "shell/platform/tray.h"
 
 namespace nivo::shell::gtk {

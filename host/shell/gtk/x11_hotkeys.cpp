@@ -1,7 +1,5 @@
 #include "x11_hotkeys.h"
 
-#include "x11_user_time.h"
-
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -9,9 +7,11 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
+
+#include "main_thread.h"
+#include "x11_user_time.h"
 
 // Xlib's `Status` macro would hide the host's own Status type.
 #undef Status
@@ -22,39 +22,39 @@ namespace {
 
 std::string describe(const Shortcut& s) {
   std::string text;
-  if (s.modifiers & Modifier::Super) text += "Super+";
-  if (s.modifiers & Modifier::Control) text += "Ctrl+";
-  if (s.modifiers & Modifier::Alt) text += "Alt+";
-  if (s.modifiers & Modifier::Shift) text += "Shift+";
+  if (s.modifiers.has(Modifier::Super)) text += "Super+";
+  if (s.modifiers.has(Modifier::Control)) text += "Ctrl+";
+  if (s.modifiers.has(Modifier::Alt)) text += "Alt+";
+  if (s.modifiers.has(Modifier::Shift)) text += "Shift+";
   switch (s.key) {
-    case KeyCode::KeyE: text += "E"; break;
+    case PhysicalKey::KeyE: text += "E"; break;
   }
   return text;
 }
 
-unsigned x11_modifiers(std::uint8_t modifiers) {
+unsigned x11_modifiers(ModifierSet modifiers) {
   unsigned mask = 0;
-  if (modifiers & Modifier::Shift) mask |= ShiftMask;
-  if (modifiers & Modifier::Control) mask |= ControlMask;
-  if (modifiers & Modifier::Alt) mask |= Mod1Mask;
-  if (modifiers & Modifier::Super) mask |= Mod4Mask;
+  if (modifiers.has(Modifier::Shift)) mask |= ShiftMask;
+  if (modifiers.has(Modifier::Control)) mask |= ControlMask;
+  if (modifiers.has(Modifier::Alt)) mask |= Mod1Mask;
+  if (modifiers.has(Modifier::Super)) mask |= Mod4Mask;
   return mask;
 }
 
 // The key at a position of the keyboard, whatever the layout: XKB names
 // keys by position ("AD03" is the third key of the top letter row, E on
 // QWERTY). Falls back to the key that types the letter.
-::KeyCode physical_keycode(Display* display, KeyCode key) {
+KeyCode physical_keycode(Display* display, PhysicalKey key) {
   const char* position = nullptr;
   KeySym fallback = NoSymbol;
   switch (key) {
-    case KeyCode::KeyE: position = "AD03", fallback = XK_e; break;
+    case PhysicalKey::KeyE: position = "AD03", fallback = XK_e; break;
   }
   if (XkbDescPtr xkb = XkbGetMap(display, 0, XkbUseCoreKbd)) {
-    ::KeyCode found = 0;
+    KeyCode found = 0;
     if (XkbGetNames(display, XkbKeyNamesMask, xkb) == Success && xkb->names && xkb->names->keys) {
       for (int code = xkb->min_key_code; code <= xkb->max_key_code && !found; ++code)
-        if (std::strncmp(xkb->names->keys[code].name, position, XkbKeyNameLength) == 0) found = ::KeyCode(code);
+        if (std::strncmp(xkb->names->keys[code].name, position, XkbKeyNameLength) == 0) found = KeyCode(code);
     }
     XkbFreeKeyboard(xkb, 0, True);
     if (found) return found;
@@ -65,7 +65,7 @@ unsigned x11_modifiers(std::uint8_t modifiers) {
 // The modifier bit that Num Lock sets, so grabs can ignore it.
 unsigned numlock_mask(Display* display) {
   unsigned mask = 0;
-  const ::KeyCode numlock = XKeysymToKeycode(display, XK_Num_Lock);
+  const KeyCode numlock = XKeysymToKeycode(display, XK_Num_Lock);
   XModifierKeymap* map = XGetModifierMapping(display);
   if (!map) return 0;
   for (int mod = 0; mod < 8 && numlock; ++mod)
@@ -90,6 +90,7 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
   }
 
   ~X11GlobalShortcuts() override {
+    require_main_thread(__func__);
     gdk_window_remove_filter(root_, &X11GlobalShortcuts::filter, this);
     gdk_x11_display_error_trap_push(display_);
     for (const Grab& g : grabs_) ungrab(g);
@@ -97,8 +98,9 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
   }
 
   Status register_shortcut(const Shortcut& shortcut) override {
+    require_main_thread(__func__);
     Grab grab{shortcut, physical_keycode(xdisplay_, shortcut.key), x11_modifiers(shortcut.modifiers), false};
-    if (!grab.keycode) return "cannot find the key of " + describe(shortcut) + " on this keyboard";
+    if (!grab.keycode) return Status::failure("cannot find the key of " + describe(shortcut) + " on this keyboard");
 
     gdk_x11_display_error_trap_push(display_);
     for (unsigned extra : lock_variants()) XGrabKey(xdisplay_, grab.keycode, grab.modifiers | extra,
@@ -110,18 +112,18 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
       ungrab(grab);
       gdk_x11_display_error_trap_pop_ignored(display_);
       if (error == BadAccess)
-        return "the key combination " + describe(shortcut) + " is already taken by another program";
-      return "cannot register the key combination " + describe(shortcut) + " (X error " + std::to_string(error) +
-             ")";
+        return Status::failure("the key combination " + describe(shortcut) + " is already taken by another program");
+      return Status::failure("cannot register the key combination " + describe(shortcut) + " (X error " +
+                             std::to_string(error) + ")");
     }
     grabs_.push_back(grab);
-    return std::nullopt;
+    return Status::success();
   }
 
  private:
   struct Grab {
     Shortcut shortcut;
-    ::KeyCode keycode;
+    KeyCode keycode;
     unsigned modifiers;
     bool down;
   };
@@ -177,12 +179,9 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
 
 Result<std::shared_ptr<GlobalShortcuts>> create_x11_global_shortcuts(ShortcutHandler handler) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_X11_DISPLAY(display)) {
-    const Error text =
-        "the global hot key needs an X11 session; this display is not X11 (on Wayland, run with GDK_BACKEND=x11)";
-    std::cerr << text << std::endl;
-    return Result<std::shared_ptr<GlobalShortcuts>>::failure(text);
-  }
+  if (!display || !GDK_IS_X11_DISPLAY(display))
+    return Result<std::shared_ptr<GlobalShortcuts>>::failure(
+        "the global hot key needs an X11 session; this display is not X11 (on Wayland, run with GDK_BACKEND=x11)");
   return std::shared_ptr<GlobalShortcuts>(std::make_shared<X11GlobalShortcuts>(display, std::move(handler)));
 }
 

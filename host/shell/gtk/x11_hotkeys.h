@@ -3,7 +3,7 @@
 // Wayland offers no such grab, so the service refuses to start there.
 #include <memory>
 
-#include "shell/error.h"
+#include "base/error.h"
 #include "shell/platform/hotkey.h"
 
 namespace nivo::shell::gtk {

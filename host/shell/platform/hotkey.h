@@ -2,20 +2,37 @@
 #include <cstdint>
 #include <functional>
 
-#include "../error.h"
+#include "base/error.h"
 
 namespace nivo::shell {
 
-// Modifier bits of a global shortcut. `Super` is the platform's command key:
-// ⌘ on macOS, the Super (logo) key on Linux.
-enum Modifier : std::uint8_t { None = 0, Shift = 1, Control = 2, Alt = 4, Super = 8 };
+// Modifier keys of a global shortcut, combined with `|`. `Super` is the
+// platform's command key: ⌘ on macOS, the Super (logo) key on Linux. No
+// modifier at all is `ModifierSet{}`.
+enum class Modifier : std::uint8_t { Shift = 1, Control = 2, Alt = 4, Super = 8 };
 
-// Physical keys, by their position on the keyboard (W3C key codes).
-enum class KeyCode { KeyE };
+class ModifierSet {
+ public:
+  constexpr ModifierSet() = default;
+  constexpr ModifierSet(Modifier m) : bits_(std::uint8_t(m)) {}  // NOLINT(google-explicit-constructor): one key is a set
+  constexpr bool has(Modifier m) const { return (bits_ & std::uint8_t(m)) != 0; }
+  constexpr std::uint8_t bits() const { return bits_; }
+  friend constexpr ModifierSet operator|(ModifierSet a, ModifierSet b) { return ModifierSet(a.bits_ | b.bits_); }
+  friend constexpr bool operator==(ModifierSet, ModifierSet) = default;
+
+ private:
+  constexpr explicit ModifierSet(unsigned bits) : bits_(std::uint8_t(bits)) {}
+  std::uint8_t bits_ = 0;
+};
+
+constexpr ModifierSet operator|(Modifier a, Modifier b) { return ModifierSet(a) | ModifierSet(b); }
+
+// Physical keys, by their position on the keyboard (named as W3C key codes).
+enum class PhysicalKey { KeyE };
 
 struct Shortcut {
-  std::uint8_t modifiers = Modifier::None;
-  KeyCode key = KeyCode::KeyE;
+  ModifierSet modifiers;
+  PhysicalKey key = PhysicalKey::KeyE;
   friend bool operator==(const Shortcut&, const Shortcut&) = default;
 };
 

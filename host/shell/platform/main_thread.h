@@ -1,18 +1,26 @@
 #pragma once
-#include "../runtime.h"
+#include "base/task.h"
 
 namespace nivo::shell {
 
-// The thread that runs the window system's loop. Window and tray changes
-// happen only there.
+// The thread that runs the window system's loop. Window, tray and web-view
+// changes happen only there.
 class MainThread {
  public:
   virtual ~MainThread() = default;
-  virtual void post(Task task) = 0;
-  // Runs `task` on the main thread and returns once it has run (at once
-  // when called on the main thread). Returns false if the loop has ended.
-  virtual bool post_and_wait(Task task) = 0;
+
+  // The one way onto the main thread: runs `task` at once when called
+  // there, otherwise queues it behind the tasks queued before it. Tasks
+  // queued after the loop has ended are dropped.
+  void run(Task task) {
+    if (is_current()) task();
+    else post(std::move(task));
+  }
+
   virtual bool is_current() const = 0;
+
+ protected:
+  virtual void post(Task task) = 0;
 };
 
 }  // namespace nivo::shell

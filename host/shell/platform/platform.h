@@ -1,11 +1,10 @@
 #pragma once
-// What a desktop back end provides to the shell. The GTK back end lives in
-// host/shell/gtk; a Cocoa one would sit beside it.
-#include <functional>
+// What a desktop back end provides to the application. The GTK back end
+// lives in host/shell/gtk; a Cocoa one would sit beside it.
 #include <memory>
 #include <string>
 
-#include "../error.h"
+#include "base/error.h"
 #include "hotkey.h"
 #include "main_thread.h"
 #include "tray.h"
@@ -19,13 +18,13 @@ class Platform {
   virtual MainThread& main_thread() = 0;
   virtual Result<std::shared_ptr<Tray>> create_tray(TrayOptions options) = 0;
   virtual Result<std::shared_ptr<GlobalShortcuts>> create_global_shortcuts(ShortcutHandler handler) = 0;
-  // Looks a window up by label; null when there is none.
+  // Main thread: the window with this label, or null.
   virtual std::shared_ptr<Window> window(const std::string& label) = 0;
   // Hands an address to the system's default handler for it; no shell in between.
   virtual Status open_url(const std::string& url) = 0;
-  // Ends the run loop and starts the program again with the same arguments.
+  // Main thread: ends the run loop and starts the program again with the same arguments.
   virtual void restart() = 0;
-  // Ends the run loop and the process with `code`.
+  // Main thread: ends the run loop and the process with `code`.
   virtual void exit(int code) = 0;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "../error.h"
+#include "base/error.h"
 
 namespace nivo::shell {
 

@@ -40,7 +40,7 @@ class FakeWindow final : public Window {
  private:
   Status record(const std::string& op) {
     log_->push_back(label_ + "." + op);
-    return op_error;
+    return op_error ? Status::failure(*op_error) : Status::success();
   }
   std::string label_;
   std::shared_ptr<OpLog> log_;
@@ -48,11 +48,6 @@ class FakeWindow final : public Window {
 
 class FakeMainThread final : public MainThread {
  public:
-  void post(Task task) override { queue.push_back(std::move(task)); }
-  bool post_and_wait(Task task) override {
-    task();
-    return true;
-  }
   bool is_current() const override { return current; }
 
   // False: the test plays another thread, as the countdown's runtime is.
@@ -70,13 +65,16 @@ class FakeMainThread final : public MainThread {
     return ran;
   }
   std::deque<Task> queue;
+
+ protected:
+  void post(Task task) override { queue.push_back(std::move(task)); }
 };
 
 class FakeTray final : public Tray {
  public:
   Status set_title(const std::string& title) override {
     titles.push_back(title);
-    return title_error;
+    return title_error ? Status::failure(*title_error) : Status::success();
   }
   std::vector<std::string> titles;
   std::optional<Error> title_error;
@@ -85,9 +83,9 @@ class FakeTray final : public Tray {
 class FakeGlobalShortcuts final : public GlobalShortcuts {
  public:
   Status register_shortcut(const Shortcut& shortcut) override {
-    if (register_error) return register_error;
+    if (register_error) return Status::failure(*register_error);
     registered.push_back(shortcut);
-    return std::nullopt;
+    return Status::success();
   }
   std::vector<Shortcut> registered;
   std::optional<Error> register_error;
@@ -119,7 +117,7 @@ class FakePlatform final : public Platform {
 
   Status open_url(const std::string& url) override {
     opened_urls.push_back(url);
-    return std::nullopt;
+    return Status::success();
   }
   void restart() override { ++restarts; }
   void exit(int code) override { exit_codes.push_back(code); }
@@ -149,10 +147,12 @@ class FakePlatform final : public Platform {
 };
 
 // An application handle over `platform` (null: no back end, as in
-// host-only tests). The platform must outlive the handle's use.
-inline AppHandle make_app(Platform* platform) {
+// host-only tests) and `runtime` (null: none; commands that need one must
+// not be called). The platform must outlive the handle's use.
+inline AppHandle make_app(Platform* platform, std::shared_ptr<Runtime> runtime = nullptr) {
   auto core = std::make_shared<AppCore>();
   core->platform = platform;
+  core->runtime = std::move(runtime);
   return AppHandle(core);
 }
 

@@ -12,7 +12,7 @@ void OpenerService::register_commands(CommandTable& table) {
     if (!scope(url)) throw CommandError(url_not_allowed_text(url));
     Platform* platform = call.app.platform();
     if (!platform) throw CommandError("no window system to open " + url);
-    if (Status failed = platform->open_url(url)) throw CommandError(*failed);
+    if (Status opened = platform->open_url(url); !opened.ok()) throw CommandError(opened.error());
     return Json(nullptr);
   });
 }

@@ -1,7 +1,7 @@
 #include "window_commands.h"
 
-#include "app_tray.h"
-#include "reveal_main_window.h"
+#include "tray/app_tray.h"
+#include "window/main_window.h"
 
 namespace nivo::app {
 
@@ -12,7 +12,7 @@ void register_window_commands(shell::CommandTable& table) {
 
   table.add_sync("set_tray_title", [](const shell::Invocation& call) -> Json {
     auto tray = shell::managed<AppTray>(call, "tray");
-    (void)tray->set_title(shell::arg<std::string>(call, "title"));
+    tray->set_title(shell::arg<std::string>(call, "title"));
     return nullptr;
   });
 

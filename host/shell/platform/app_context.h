@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/tray.h"
+#include "tray.h"
 
 namespace nivo::shell {
 
@@ -28,6 +28,9 @@ struct Asset {
   std::string body;
 };
 
+// Whether window `window` may call `key` (the host's own commands always may).
+using Permission = std::function<bool(std::string_view key, std::string_view window)>;
+
 struct AppContext {
   std::string product_name;
   std::string version;
@@ -36,8 +39,7 @@ struct AppContext {
   RgbaImage default_window_icon;
   // Answers a request of the page's origin; empty when nothing can answer.
   std::function<std::optional<Asset>(std::string_view path)> asset;
-  // Whether window `window` may call `key` (the host's commands are always allowed).
-  std::function<bool(std::string_view key, std::string_view window)> allowed;
+  Permission allowed;
 };
 
 }  // namespace nivo::shell

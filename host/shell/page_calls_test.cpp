@@ -1,0 +1,89 @@
+#include "page_calls.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "manual_runtime.h"
+
+namespace nivo::shell {
+namespace {
+
+// The bridge as the page sees it: message text in, reply envelopes out.
+class PageCallsTest : public ::testing::Test {
+ protected:
+  PageCallsTest() {
+    core_->runtime = runtime_;
+    CommandTable table;
+    table.add_sync("echo", [](const Invocation& c) { return arg<Json>(c, "value"); });
+    table.add_sync("who", [](const Invocation& c) { return Json(c.window_label); });
+    table.add_async("later", [](const Invocation&, Responder r) { r.resolve("done"); });
+    table.add_sync("plugin:svc|granted", [](const Invocation&) { return Json(true); });
+    table.add_sync("plugin:svc|withheld", [](const Invocation&) { return Json(true); });
+    calls_ = std::make_unique<PageCalls>(
+        std::move(table),
+        [](std::string_view key, std::string_view window) {
+          return !key.starts_with("plugin:") || (key == "plugin:svc|granted" && window == "main");
+        },
+        AppHandle(core_));
+  }
+
+  // Every reply to one message, parsed.
+  std::vector<Json> send(std::string_view message, std::optional<Error> refusal = std::nullopt,
+                         const std::string& window = "main") {
+    auto replies = std::make_shared<std::vector<Json>>();
+    calls_->handle(window, message, refusal, [replies](std::string text) { replies->push_back(Json::parse(text)); });
+    runtime_->run_ready();
+    return *replies;
+  }
+
+  std::shared_ptr<ManualRuntime> runtime_ = std::make_shared<ManualRuntime>();
+  std::shared_ptr<AppCore> core_ = std::make_shared<AppCore>();
+  std::unique_ptr<PageCalls> calls_;
+};
+
+TEST_F(PageCallsTest, EachMessageGetsExactlyOneReplyWithItsId) {
+  struct Case {
+    const char* message;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {R"({"id":1,"cmd":"echo","args":{"value":[1,"a"]}})", R"({"id":1,"ok":true,"value":[1,"a"]})"},
+      {R"({"id":"x","cmd":"who"})", R"({"id":"x","ok":true,"value":"main"})"},
+      {R"({"id":2,"cmd":"later","args":{}})", R"({"id":2,"ok":true,"value":"done"})"},
+      {R"({"id":3,"cmd":"nope"})", R"({"id":3,"ok":false,"error":"Command nope not found"})"},
+      {R"({"id":4,"cmd":"echo","args":{}})",
+       R"({"id":4,"ok":false,"error":"invalid args `value` for command `echo`: command echo missing required key value"})"},
+      {R"({"id":5,"cmd":"plugin:svc|granted"})", R"({"id":5,"ok":true,"value":true})"},
+      {R"({"id":6,"cmd":"plugin:svc|withheld"})",
+       R"({"id":6,"ok":false,"error":"Command plugin:svc|withheld not allowed by ACL"})"},
+      // Not a call: the id comes back when there is one.
+      {R"({"id":7})", R"({"id":7,"ok":false,"error":"malformed call from the page"})"},
+      {R"({"id":8,"cmd":5})", R"({"id":8,"ok":false,"error":"malformed call from the page"})"},
+      {R"({"cmd":"echo"})", R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
+      {R"([1,2])", R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
+      {"", R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
+      {"{\"id\":9,\"cmd\":\"echo\",\"args\":{\"value\":\"\xff\"}}",
+       R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
+  };
+  for (const Case& c : cases) {
+    const auto replies = send(c.message);
+    ASSERT_EQ(replies.size(), 1u) << c.message;
+    EXPECT_EQ(replies[0], Json::parse(c.reply)) << c.message;
+  }
+}
+
+TEST_F(PageCallsTest, ARefusalFromTheBackEndAnswersInsteadOfTheCommand) {
+  const auto replies = send(R"({"id":1,"cmd":"who"})", Error("calls are accepted only from nivo://localhost"));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0], Json::parse(R"({"id":1,"ok":false,"error":"calls are accepted only from nivo://localhost"})"));
+}
+
+TEST_F(PageCallsTest, PermissionsAreCheckedForTheCallingWindow) {
+  const auto replies = send(R"({"id":1,"cmd":"plugin:svc|granted"})", std::nullopt, "other");
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0]["error"], "Command plugin:svc|granted not allowed by ACL");
+}
+
+}  // namespace
+}  // namespace nivo::shell

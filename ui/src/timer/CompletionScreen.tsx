@@ -1,6 +1,6 @@
 import { Button, PageContainer, ShortcutLabel } from '../controls';
 import { formatDurationShort } from '../format';
-import { matchesShortcut, shortcutLabel } from '../keys/shortcuts';
+import { matchesShortcut } from '../keys/shortcuts';
 import { usePlatform } from '../keys/usePlatform';
 import { useWindowKeydown } from '../keys/useWindowKeydown';
 
@@ -41,7 +41,7 @@ export function CompletionScreen({
             Take a break
           </Button>
           <Button onClick={onClickContinue}>
-            Continue <ShortcutLabel text={shortcutLabel('continue', platform)} />
+            Continue <ShortcutLabel action="continue" />
           </Button>
         </div>
       </main>

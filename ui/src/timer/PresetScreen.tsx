@@ -10,7 +10,7 @@ import {
   ShortcutLabel,
 } from '../controls';
 import { formatDurationLong } from '../format';
-import { matchesShortcut, shortcutLabel, type ShortcutAction } from '../keys/shortcuts';
+import { matchesShortcut, type ShortcutAction } from '../keys/shortcuts';
 import { usePlatform } from '../keys/usePlatform';
 import { useWindowKeydown } from '../keys/useWindowKeydown';
 import type { Mode } from './TimerController';
@@ -72,7 +72,7 @@ export function PresetScreen({ totalMinutes, onStart }: PresetScreenProps) {
                   onClick={() => onStart(preset.minutes, preset.mode)}
                 >
                   <PlayIcon aria-hidden />
-                  <ShortcutLabel text={shortcutLabel(preset.action, platform)} />
+                  <ShortcutLabel action={preset.action} />
                 </PresetButton>
               </li>
             );

@@ -9,11 +9,11 @@ import {
   ProgressBar,
   ShortcutLabel,
 } from '../controls';
-import { formatDurationLong } from '../format';
+import { formatDurationLong, presetEmoji, REST_EMOJI } from '../format';
 import { matchesShortcut, type ShortcutAction } from '../keys/shortcuts';
 import { usePlatform } from '../keys/usePlatform';
 import { useWindowKeydown } from '../keys/useWindowKeydown';
-import type { Mode } from './TimerController';
+import { REST_MINUTES, type Mode } from './TimerController';
 
 interface Preset {
   action: ShortcutAction;
@@ -24,12 +24,27 @@ interface Preset {
   barValue: number;
 }
 
+/** A focus row's label carries the same emoji as the countdown header for that length. */
+const focusPreset = (action: ShortcutAction, minutes: number, barValue: number): Preset => ({
+  action,
+  mode: 'focus',
+  minutes,
+  label: `${presetEmoji(minutes)} ${minutes} minutes`,
+  barValue,
+});
+
 const PRESETS: readonly Preset[] = [
-  { action: 'preset1', mode: 'focus', minutes: 5, label: '\u{1F634} 5 minutes', barValue: 10 },
-  { action: 'preset2', mode: 'focus', minutes: 15, label: '\u{1F680} 15 minutes', barValue: 25 },
-  { action: 'preset3', mode: 'focus', minutes: 30, label: '\u{1F3AF} 30 minutes', barValue: 50 },
-  { action: 'preset4', mode: 'focus', minutes: 60, label: '\u{1F9D8} 60 minutes', barValue: 100 },
-  { action: 'preset5', mode: 'rest', minutes: 5, label: '\u2615\uFE0F Take 5 minutes break', barValue: 10 },
+  focusPreset('preset1', 5, 10),
+  focusPreset('preset2', 15, 25),
+  focusPreset('preset3', 30, 50),
+  focusPreset('preset4', 60, 100),
+  {
+    action: 'preset5',
+    mode: 'rest',
+    minutes: REST_MINUTES,
+    label: `${REST_EMOJI} Take ${REST_MINUTES} minutes break`,
+    barValue: 10,
+  },
 ];
 
 interface PresetScreenProps {

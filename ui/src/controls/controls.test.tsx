@@ -21,10 +21,15 @@ describe('ProgressBar', () => {
     expect(screen.getByTestId('progress-indicator').style.transform).toBe(transform);
   });
 
-  it('takes its track and indicator colours when given', () => {
-    render(<ProgressBar value={50} color="red" indicatorColor="blue" />);
-    expect(screen.getByRole('progressbar').style.background).toBe('red');
-    expect(screen.getByTestId('progress-indicator').style.background).toBe('blue');
+  it.each([
+    [false, 'progress extra'],
+    [true, 'progress progress-rest extra'],
+  ])('rest %s: classes "%s", and no inline colour to override them', (rest, classes) => {
+    render(<ProgressBar value={50} rest={rest} className="extra" />);
+    const bar = screen.getByRole('progressbar');
+    expect(bar).toHaveAttribute('class', classes);
+    expect(bar.style.background).toBe('');
+    expect(screen.getByTestId('progress-indicator').style.background).toBe('');
   });
 });
 

@@ -1,7 +1,5 @@
 import {
-  AMBER,
   AmberButton,
-  AMBER_TRACK,
   Button,
   Label,
   PageContainer,
@@ -75,11 +73,7 @@ export function PresetScreen({ totalMinutes, onStart }: PresetScreenProps) {
               <li key={preset.action} className="preset-row">
                 <div className="preset-info">
                   <Label>{preset.label}</Label>
-                  <ProgressBar
-                    value={preset.barValue}
-                    color={rest ? AMBER_TRACK : undefined}
-                    indicatorColor={rest ? AMBER : undefined}
-                  />
+                  <ProgressBar value={preset.barValue} rest={rest} />
                 </div>
                 <PresetButton
                   size="sm"

@@ -1,8 +1,6 @@
 import { Button, PageContainer, ShortcutLabel } from '../controls';
 import { formatDurationShort } from '../format';
-import { matchesShortcut } from '../keys/shortcuts';
-import { usePlatform } from '../keys/usePlatform';
-import { useWindowKeydown } from '../keys/useWindowKeydown';
+import { CompletionKeys } from './CompletionKeys';
 
 interface CompletionScreenProps {
   completedMinutes: number;
@@ -18,16 +16,9 @@ export function CompletionScreen({
   onClickRest,
   onClickContinue,
 }: CompletionScreenProps) {
-  const platform = usePlatform();
-
-  useWindowKeydown((event) => {
-    if (!matchesShortcut('continue', event, platform)) return;
-    event.preventDefault();
-    onClickContinue();
-  });
-
   return (
     <PageContainer>
+      <CompletionKeys onContinue={onClickContinue} />
       <main className="completion-content">
         <div className="completion-message">
           <p className="completion-title">Well done! {'\u{1F44D}'}</p>

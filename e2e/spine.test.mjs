@@ -82,7 +82,7 @@ describe('the program frame', () => {
          try { parent.document.dispatchEvent(new CustomEvent('__nivo_call', { detail: '{}' })); seen.parentDoc = 'reached'; }
          catch (e) { seen.parentDoc = 'blocked'; }
          parent.postMessage(JSON.stringify(seen), '*');
-       <\/script>\`;
+       </script>\`;
        window.addEventListener('message', (e) => { frame.remove(); done(JSON.parse(e.data)); }, { once: true });
        document.body.appendChild(frame);`,
     );

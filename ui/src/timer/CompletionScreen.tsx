@@ -6,8 +6,8 @@ interface CompletionScreenProps {
   completedMinutes: number;
   /** The day's total, already including `completedMinutes`. */
   totalMinutes: number;
-  onClickRest(): void;
-  onClickContinue(): void;
+  onClickRest: () => void;
+  onClickContinue: () => void;
 }
 
 export function CompletionScreen({

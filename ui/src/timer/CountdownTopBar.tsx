@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { Button, CancelIcon, ShortcutLabel, Tooltip } from '../controls';
 
 /** The cancel button above the panel. Memoised: ticks leave it alone. */
-export const CountdownTopBar = memo(function CountdownTopBar({ onCancel }: { onCancel(): void }) {
+export const CountdownTopBar = memo(function CountdownTopBar({ onCancel }: { onCancel: () => void }) {
   return (
     <div className="countdown-top-bar">
       <Tooltip

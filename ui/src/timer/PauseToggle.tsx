@@ -3,8 +3,8 @@ import { Button, PauseIcon, PlayIcon, ShortcutLabel, Tooltip } from '../controls
 
 interface PauseToggleProps {
   isRunning: boolean;
-  onPause(): void;
-  onResume(): void;
+  onPause: () => void;
+  onResume: () => void;
 }
 
 /** Pause while running, resume while paused. Memoised: a tick changes none of its props. */

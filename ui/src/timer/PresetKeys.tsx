@@ -6,7 +6,7 @@ import { PRESETS } from './presets';
 import type { Mode } from './TimerController';
 
 /** The preset screen's shortcuts, one per row; renders nothing. */
-export const PresetKeys = memo(function PresetKeys({ onStart }: { onStart(minutes: number, mode: Mode): void }) {
+export const PresetKeys = memo(function PresetKeys({ onStart }: { onStart: (minutes: number, mode: Mode) => void }) {
   const platform = usePlatform();
   useWindowKeydown((event) => {
     const preset = PRESETS.find((p) => matchesShortcut(p.action, event, platform));

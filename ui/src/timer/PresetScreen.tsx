@@ -14,7 +14,7 @@ import type { Mode } from './TimerController';
 
 interface PresetScreenProps {
   totalMinutes: number;
-  onStart(minutes: number, mode: Mode): void;
+  onStart: (minutes: number, mode: Mode) => void;
 }
 
 export function PresetScreen({ totalMinutes, onStart }: PresetScreenProps) {

@@ -50,10 +50,7 @@ export function invoke<T = unknown>(command: string, args?: object): Promise<T> 
 }
 
 /** Subscribes to a host event; resolves to the function that ends the subscription. */
-export async function listen<T = unknown>(
-  event: string,
-  handler: (payload: T) => void,
-): Promise<Unlisten> {
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
   const bridge = ipc();
   // eslint-disable-next-line @typescript-eslint/only-throw-error -- a text, like every other bridge failure
   if (!bridge) throw NO_HOST_ERROR;
@@ -77,12 +74,10 @@ export class Channel<T = unknown> {
 
   constructor(onmessage?: (message: T) => void) {
     if (onmessage) this.onmessage = onmessage;
-    this.ready = listen<T>(`__channel__:${this.id}`, (message) => this.onmessage(message)).then(
-      (stop) => {
-        if (this.closed) stop();
-        else this.unlisten = stop;
-      },
-    );
+    this.ready = listen<T>(`__channel__:${this.id}`, (message) => this.onmessage(message)).then((stop) => {
+      if (this.closed) stop();
+      else this.unlisten = stop;
+    });
   }
 
   /** Stops delivering messages. */

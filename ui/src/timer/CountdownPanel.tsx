@@ -15,9 +15,7 @@ export function countdownProgress(remainingSeconds: number, runningMinutes: numb
 
 export function countdownHeader(view: 'focus' | 'rest', runningMinutes: number): string {
   const length = formatDurationLong(runningMinutes * 60);
-  return view === 'focus'
-    ? `Focus - ${presetEmoji(runningMinutes)} ${length}`
-    : `Rest - ${REST_EMOJI} ${length}`;
+  return view === 'focus' ? `Focus - ${presetEmoji(runningMinutes)} ${length}` : `Rest - ${REST_EMOJI} ${length}`;
 }
 
 /** Uncontrolled: the text lives only as long as this screen. Memoised: ticks leave it alone. */

@@ -1,12 +1,4 @@
-import {
-  AmberButton,
-  Button,
-  Label,
-  PageContainer,
-  PlayIcon,
-  ProgressBar,
-  ShortcutLabel,
-} from '../controls';
+import { AmberButton, Button, Label, PageContainer, PlayIcon, ProgressBar, ShortcutLabel } from '../controls';
 import { formatDurationLong } from '../format';
 import { PresetKeys } from './PresetKeys';
 import { PRESETS } from './presets';
@@ -34,11 +26,7 @@ export function PresetScreen({ totalMinutes, onStart }: PresetScreenProps) {
                   <Label>{preset.label}</Label>
                   <ProgressBar value={preset.barValue} rest={rest} />
                 </div>
-                <PresetButton
-                  size="sm"
-                  className="preset-button"
-                  onClick={() => onStart(preset.minutes, preset.mode)}
-                >
+                <PresetButton size="sm" className="preset-button" onClick={() => onStart(preset.minutes, preset.mode)}>
                   <PlayIcon aria-hidden />
                   <ShortcutLabel action={preset.action} />
                 </PresetButton>

@@ -9,7 +9,11 @@ describe('the opener', () => {
   let program;
   let opened;
   before(async () => {
-    program = await Program.start({ prepare: (dirs) => { opened = installRecordingOpener(dirs); } });
+    program = await Program.start({
+      prepare: (dirs) => {
+        opened = installRecordingOpener(dirs);
+      },
+    });
   });
   after(async () => {
     await program?.stop();
@@ -22,7 +26,11 @@ describe('the opener', () => {
     }
     await waitFor(() => opened().length === 2, { what: 'both launches' });
     assert.deepEqual(opened(), ['https://example.com/help', 'mailto:someone@example.com']);
-    assert.deepEqual(opened.allocatorSettings(), ['unset', 'unset'], 'the handler runs with the user\'s own environment');
+    assert.deepEqual(
+      opened.allocatorSettings(),
+      ['unset', 'unset'],
+      "the handler runs with the user's own environment",
+    );
   });
 
   it('refuses addresses outside its scope', async () => {

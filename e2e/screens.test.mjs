@@ -242,7 +242,10 @@ describe('the timer screens, with real keys', () => {
       const [r, g, b] = await colorOf(program, 'body', 'background-color');
       return [r, g, b];
     })();
-    assert.ok(darkBackground.every((v) => v < 30), `a dark page background, got ${darkBackground}`);
+    assert.ok(
+      darkBackground.every((v) => v < 30),
+      `a dark page background, got ${darkBackground}`,
+    );
 
     let shot = await shoot('presets');
     assertClose(pixelAt(shot, ...CORNER), darkBackground, 2, 'dark presets background');

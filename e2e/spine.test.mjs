@@ -37,14 +37,22 @@ describe('the program frame', () => {
   it('answers calls with the exact texts', async () => {
     const cases = [
       ['nope', {}, { ok: false, error: 'Command nope not found' }],
-      ['greet', {}, {
-        ok: false,
-        error: 'invalid args `name` for command `greet`: command greet missing required key name',
-      }],
-      ['greet', { name: 5 }, {
-        ok: false,
-        error: 'invalid args `name` for command `greet`: invalid type: integer `5`, expected a string',
-      }],
+      [
+        'greet',
+        {},
+        {
+          ok: false,
+          error: 'invalid args `name` for command `greet`: command greet missing required key name',
+        },
+      ],
+      [
+        'greet',
+        { name: 5 },
+        {
+          ok: false,
+          error: 'invalid args `name` for command `greet`: invalid type: integer `5`, expected a string',
+        },
+      ],
       ['plugin:window|hide', {}, { ok: false, error: 'Command plugin:window|hide not allowed by ACL' }],
       ['plugin:process|exit', {}, { ok: false, error: 'Command plugin:process|exit not allowed by ACL' }],
       ['plugin:store|get', { rid: 1, key: 'theme' }, { ok: false, error: 'Command plugin:store|get not found' }],
@@ -82,7 +90,7 @@ describe('the program frame', () => {
          try { parent.document.dispatchEvent(new CustomEvent('__nivo_call', { detail: '{}' })); seen.parentDoc = 'reached'; }
          catch (e) { seen.parentDoc = 'blocked'; }
          parent.postMessage(JSON.stringify(seen), '*');
-       <\/script>\`;
+       </script>\`;
        window.addEventListener('message', (e) => { frame.remove(); done(JSON.parse(e.data)); }, { once: true });
        document.body.appendChild(frame);`,
     );

@@ -10,8 +10,7 @@ import { invokeRaw } from './lib/wire.mjs';
 const TICK_MS = 20;
 const UPDATE = 'timer_v2://update';
 const COMPLETED = 'timer_v2://completed';
-const snapshot = (totalMinutes, remainingSeconds, status) =>
-  JSON.stringify({ totalMinutes, remainingSeconds, status });
+const snapshot = (totalMinutes, remainingSeconds, status) => JSON.stringify({ totalMinutes, remainingSeconds, status });
 const IDLE = snapshot(0, 0, 'idle');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -91,7 +90,10 @@ describe('the timer engine', () => {
     // The page's JSON writes this double as exactly 307445734561825860.
     await call('start_timer_v2', { minutes: 307445734561825860 });
     const raw = await invokeRaw(program, 'get_timer_v2_state', {});
-    assert.match(raw, /"value":\{"totalMinutes":307445734561825860,"remainingSeconds":18446744073709551600,"status":"running"\}/);
+    assert.match(
+      raw,
+      /"value":\{"totalMinutes":307445734561825860,"remainingSeconds":18446744073709551600,"status":"running"\}/,
+    );
     assert.equal(await watcher.label(), '307445734561825860:00');
 
     // The next number the page can send arrives as 307445734561825900.
@@ -158,7 +160,10 @@ describe('the timer engine', () => {
       const events = await newEvents();
       const last = events.pop();
       assert.deepEqual(last, [UPDATE, IDLE], when);
-      assert.ok(events.every(([name]) => name === UPDATE), `${when}: only ticks came before the cancel`);
+      assert.ok(
+        events.every(([name]) => name === UPDATE),
+        `${when}: only ticks came before the cancel`,
+      );
       assert.equal(await state(), IDLE);
       assert.equal(await watcher.label(), '--:--');
     }

@@ -17,7 +17,10 @@ function focusedWindow() {
 
 async function labelSignals(watcher) {
   const counts = Object.fromEntries(
-    (await watcher.ask('signals')).split(' ').filter(Boolean).map((kv) => kv.split('=')),
+    (await watcher.ask('signals'))
+      .split(' ')
+      .filter(Boolean)
+      .map((kv) => kv.split('=')),
   );
   return { label: Number(counts.XAyatanaNewLabel ?? 0), title: Number(counts.NewTitle ?? 0) };
 }
@@ -51,10 +54,13 @@ describe('the tray icon', () => {
       assert.equal(await watcher.label(), text);
       assert.equal(await watcher.title(), text);
       // A panel re-reads the label only when the item says it changed.
-      await waitFor(async () => {
-        const now = await labelSignals(watcher);
-        return now.label > before.label && now.title > before.title;
-      }, { what: `the change signals for "${text}"` });
+      await waitFor(
+        async () => {
+          const now = await labelSignals(watcher);
+          return now.label > before.label && now.title > before.title;
+        },
+        { what: `the change signals for "${text}"` },
+      );
     }
     const refused = await program.invoke('set_tray_title', { title: 5 });
     assert.equal(refused.ok, false);
@@ -83,11 +89,14 @@ describe('the tray icon', () => {
     assert.equal(start.ok, true, start.error);
 
     const seen = [];
-    await waitFor(async () => {
-      const label = await watcher.label();
-      if (seen[seen.length - 1] !== label) seen.push(label);
-      return seen.length >= 5;
-    }, { timeout: 10000, interval: 20, what: 'five countdown labels' });
+    await waitFor(
+      async () => {
+        const label = await watcher.label();
+        if (seen[seen.length - 1] !== label) seen.push(label);
+        return seen.length >= 5;
+      },
+      { timeout: 10000, interval: 20, what: 'five countdown labels' },
+    );
     program.screenshot('tray-countdown');
 
     // Polling far faster than the tick sees every value, in order.

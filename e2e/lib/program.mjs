@@ -55,8 +55,12 @@ export class Program {
       stdio: ['ignore', 'pipe', 'pipe'],
     });
     let log = '';
-    driver.stdout.on('data', (d) => { log += d; });
-    driver.stderr.on('data', (d) => { log += d; });
+    driver.stdout.on('data', (d) => {
+      log += d;
+    });
+    driver.stderr.on('data', (d) => {
+      log += d;
+    });
     const base = `http://127.0.0.1:${port}`;
     await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
     const session = await Session.create(base, {

@@ -94,9 +94,18 @@ export function colorOf(program, selector, property) {
 
 // The colour [r, g, b] of one pixel of a saved screenshot.
 export function pixelAt(file, x, y) {
-  const out = execFileSync('convert', [file, '-format', `%[fx:int(255*p{${x},${y}}.r)],%[fx:int(255*p{${x},${y}}.g)],%[fx:int(255*p{${x},${y}}.b)]`, 'info:'], {
-    encoding: 'utf8',
-  });
+  const out = execFileSync(
+    'convert',
+    [
+      file,
+      '-format',
+      `%[fx:int(255*p{${x},${y}}.r)],%[fx:int(255*p{${x},${y}}.g)],%[fx:int(255*p{${x},${y}}.b)]`,
+      'info:',
+    ],
+    {
+      encoding: 'utf8',
+    },
+  );
   return out.trim().split(',').map(Number);
 }
 
@@ -120,7 +129,8 @@ export async function setLook(program, look) {
     async () => {
       await new Promise((r) => setTimeout(r, 150));
       const cls = await program.execute('return document.documentElement.className');
-      if (cls.split(/\s+/).includes(look) && !cls.split(/\s+/).includes(look === 'dark' ? 'light' : 'dark')) return true;
+      if (cls.split(/\s+/).includes(look) && !cls.split(/\s+/).includes(look === 'dark' ? 'light' : 'dark'))
+        return true;
       await apply();
       return false;
     },

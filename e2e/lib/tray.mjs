@@ -21,7 +21,9 @@ export class TrayWatcher {
     this.stderr = '';
     this.lines = [];
     this.waiting = [];
-    child.stderr.on('data', (d) => { this.stderr += d; });
+    child.stderr.on('data', (d) => {
+      this.stderr += d;
+    });
     readline.createInterface({ input: child.stdout }).on('line', (line) => {
       const waiter = this.waiting.shift();
       if (waiter) waiter(line);
@@ -47,12 +49,24 @@ export class TrayWatcher {
     throw new Error(`sni_watcher ${command}: ${reply}`);
   }
 
-  waitForItem(ms = 15000) { return this.ask(`wait-item ${ms}`); }
-  get(property) { return this.ask(`get ${property}`); }
-  label() { return this.get('XAyatanaLabel'); }
-  title() { return this.get('Title'); }
-  activate() { return this.ask('activate'); }
-  contextMenu() { return this.ask('context-menu'); }
+  waitForItem(ms = 15000) {
+    return this.ask(`wait-item ${ms}`);
+  }
+  get(property) {
+    return this.ask(`get ${property}`);
+  }
+  label() {
+    return this.get('XAyatanaLabel');
+  }
+  title() {
+    return this.get('Title');
+  }
+  activate() {
+    return this.ask('activate');
+  }
+  contextMenu() {
+    return this.ask('context-menu');
+  }
 
   async stop() {
     if (this.child.exitCode !== null) return;

@@ -16,15 +16,33 @@ export class Session {
     return request(this.base, method, `/session/${this.id}${path}`, body);
   }
 
-  url() { return this.call('GET', '/url'); }
-  navigate(url) { return this.call('POST', '/url', { url }); }
-  execute(script, ...args) { return this.call('POST', '/execute/sync', { script, args }); }
-  executeAsync(script, ...args) { return this.call('POST', '/execute/async', { script, args }); }
-  windowRect() { return this.call('GET', '/window/rect'); }
-  setWindowRect(rect) { return this.call('POST', '/window/rect', rect); }
-  screenshot() { return this.call('GET', '/screenshot'); }
-  setScriptTimeout(ms) { return this.call('POST', '/timeouts', { script: ms }); }
-  delete() { return this.call('DELETE', ''); }
+  url() {
+    return this.call('GET', '/url');
+  }
+  navigate(url) {
+    return this.call('POST', '/url', { url });
+  }
+  execute(script, ...args) {
+    return this.call('POST', '/execute/sync', { script, args });
+  }
+  executeAsync(script, ...args) {
+    return this.call('POST', '/execute/async', { script, args });
+  }
+  windowRect() {
+    return this.call('GET', '/window/rect');
+  }
+  setWindowRect(rect) {
+    return this.call('POST', '/window/rect', rect);
+  }
+  screenshot() {
+    return this.call('GET', '/screenshot');
+  }
+  setScriptTimeout(ms) {
+    return this.call('POST', '/timeouts', { script: ms });
+  }
+  delete() {
+    return this.call('DELETE', '');
+  }
 }
 
 async function request(base, method, path, body) {

@@ -43,8 +43,12 @@ export function key(chord, ...extra) {
   run('xdotool', ['key', ...extra, chord]);
 }
 
-export function keyDown(chord) { run('xdotool', ['keydown', chord]); }
-export function keyUp(chord) { run('xdotool', ['keyup', chord]); }
+export function keyDown(chord) {
+  run('xdotool', ['keydown', chord]);
+}
+export function keyUp(chord) {
+  run('xdotool', ['keyup', chord]);
+}
 
 export function focusWindow(id) {
   run('xdotool', ['windowfocus', '--sync', id]);

@@ -9,13 +9,7 @@ export interface ButtonProps extends ButtonHTMLAttributes<HTMLButtonElement> {
   size?: ButtonSize;
 }
 
-export function Button({
-  variant = 'default',
-  size = 'default',
-  className,
-  type = 'button',
-  ...props
-}: ButtonProps) {
+export function Button({ variant = 'default', size = 'default', className, type = 'button', ...props }: ButtonProps) {
   return (
     <button
       type={type}

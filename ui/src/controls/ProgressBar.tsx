@@ -4,15 +4,13 @@ import { cx } from './cx';
 interface ProgressBarProps {
   /** 0 to 100; missing or not a number shows empty, out-of-range values are clamped. */
   value?: number;
-  /** Track colour; the theme's primary at 20 % when absent. */
-  color?: string;
-  /** Indicator colour; the theme's primary when absent. */
-  indicatorColor?: string;
+  /** The rest period's amber in place of the theme's primary. */
+  rest?: boolean;
   className?: string;
 }
 
 /** Memoised: its props are plain values, so a parent's re-render with the same value costs nothing here. */
-export const ProgressBar = memo(function ProgressBar({ value, color, indicatorColor, className }: ProgressBarProps) {
+export const ProgressBar = memo(function ProgressBar({ value, rest = false, className }: ProgressBarProps) {
   const shown = Math.min(100, Math.max(0, Number.isFinite(value) ? (value as number) : 0));
   return (
     <div
@@ -20,16 +18,12 @@ export const ProgressBar = memo(function ProgressBar({ value, color, indicatorCo
       aria-valuemin={0}
       aria-valuemax={100}
       aria-valuenow={shown}
-      className={cx('progress', className)}
-      style={color ? { background: color } : undefined}
+      className={cx('progress', rest && 'progress-rest', className)}
     >
       <div
         className="progress-indicator"
         data-testid="progress-indicator"
-        style={{
-          transform: `translateX(-${100 - shown}%)`,
-          ...(indicatorColor ? { background: indicatorColor } : {}),
-        }}
+        style={{ transform: `translateX(-${100 - shown}%)` }}
       />
     </div>
   );

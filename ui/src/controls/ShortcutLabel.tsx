@@ -1,4 +1,11 @@
-/** A key chord in brackets and the monospace face, e.g. "(⌘ + 1)". */
-export function ShortcutLabel({ text }: { text: string }) {
-  return <span className="shortcut-label">({text})</span>;
+import { shortcutLabel, type ShortcutAction } from '../keys/shortcuts';
+import { usePlatform } from '../keys/usePlatform';
+
+/**
+ * An action's key chord in brackets and the monospace face, e.g. "(⌘ + 1)".
+ * It reads the platform itself so that no screen can pair a label with the
+ * wrong command key. Controls sit above keys/: keys/ never imports from here.
+ */
+export function ShortcutLabel({ action }: { action: ShortcutAction }) {
+  return <span className="shortcut-label">({shortcutLabel(action, usePlatform())})</span>;
 }

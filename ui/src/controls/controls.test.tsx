@@ -1,6 +1,9 @@
 import { fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import type { Platform } from '../host/bridge';
+import type { ShortcutAction } from '../keys/shortcuts';
+import { installFakeHost, removeFakeHost } from '../test/fakeHost';
 import { Button, Label, ProgressBar, ShortcutLabel, Tooltip } from '.';
 
 describe('ProgressBar', () => {
@@ -18,16 +21,32 @@ describe('ProgressBar', () => {
     expect(screen.getByTestId('progress-indicator').style.transform).toBe(transform);
   });
 
-  it('takes its track and indicator colours when given', () => {
-    render(<ProgressBar value={50} color="red" indicatorColor="blue" />);
-    expect(screen.getByRole('progressbar').style.background).toBe('red');
-    expect(screen.getByTestId('progress-indicator').style.background).toBe('blue');
+  it.each([
+    [false, 'progress extra'],
+    [true, 'progress progress-rest extra'],
+  ])('rest %s: classes "%s", and no inline colour to override them', (rest, classes) => {
+    render(<ProgressBar value={50} rest={rest} className="extra" />);
+    const bar = screen.getByRole('progressbar');
+    expect(bar).toHaveAttribute('class', classes);
+    expect(bar.style.background).toBe('');
+    expect(screen.getByTestId('progress-indicator').style.background).toBe('');
   });
 });
 
-it('ShortcutLabel brackets its text', () => {
-  render(<ShortcutLabel text="⌘ + 1" />);
-  expect(screen.getByText('(⌘ + 1)')).toHaveClass('shortcut-label');
+describe('ShortcutLabel', () => {
+  afterEach(removeFakeHost);
+
+  it.each<[Platform | null, ShortcutAction, string]>([
+    ['macos', 'preset1', '(⌘ + 1)'],
+    ['linux', 'cancel', '(Ctrl + K)'],
+    ['macos', 'togglePause', '(Space)'],
+    // A page without a host counts as Linux.
+    [null, 'continue', '(Ctrl + \u21A9\uFE0E)'],
+  ])("on %s brackets %s's chord: %s", (platform, action, text) => {
+    if (platform) installFakeHost(platform);
+    render(<ShortcutLabel action={action} />);
+    expect(screen.getByText(text)).toHaveClass('shortcut-label');
+  });
 });
 
 it('a double click on a Label does not select text', () => {

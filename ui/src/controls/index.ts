@@ -10,4 +10,3 @@ export { ShortcutLabel } from './ShortcutLabel';
 export { Tooltip } from './Tooltip';
 export { CancelIcon, PauseIcon, PlayIcon } from './icons';
 export { cx } from './cx';
-export { AMBER, AMBER_TRACK } from './colors';

@@ -1,12 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  formatClock,
-  formatDuration,
-  formatDurationLong,
-  formatDurationShort,
-  presetEmoji,
-  REST_EMOJI,
-} from '.';
+import { formatClock, formatDuration, formatDurationLong, formatDurationShort, presetEmoji, REST_EMOJI } from '.';
 
 describe('formatClock', () => {
   it.each([

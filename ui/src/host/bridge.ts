@@ -34,6 +34,7 @@ export function platform(): Platform {
  */
 export function invoke<T = unknown>(command: string, args?: object): Promise<T> {
   const bridge = ipc();
+  // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- a text, like every failure the host sends
   if (!bridge) return Promise.reject(NO_HOST_ERROR);
   const send = (): Promise<T> => bridge.invoke(command, args) as Promise<T>;
   const channels = args ? Object.values(args).filter((value) => value instanceof Channel) : [];
@@ -41,6 +42,7 @@ export function invoke<T = unknown>(command: string, args?: object): Promise<T> 
     try {
       return send();
     } catch (error) {
+      // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host's failure passes on unchanged
       return Promise.reject(error);
     }
   }
@@ -48,11 +50,9 @@ export function invoke<T = unknown>(command: string, args?: object): Promise<T> 
 }
 
 /** Subscribes to a host event; resolves to the function that ends the subscription. */
-export async function listen<T = unknown>(
-  event: string,
-  handler: (payload: T) => void,
-): Promise<Unlisten> {
+export async function listen<T = unknown>(event: string, handler: (payload: T) => void): Promise<Unlisten> {
   const bridge = ipc();
+  // eslint-disable-next-line @typescript-eslint/only-throw-error -- a text, like every other bridge failure
   if (!bridge) throw NO_HOST_ERROR;
   return bridge.listen(event, handler as (payload: unknown) => void);
 }
@@ -74,12 +74,10 @@ export class Channel<T = unknown> {
 
   constructor(onmessage?: (message: T) => void) {
     if (onmessage) this.onmessage = onmessage;
-    this.ready = listen<T>(`__channel__:${this.id}`, (message) => this.onmessage(message)).then(
-      (stop) => {
-        if (this.closed) stop();
-        else this.unlisten = stop;
-      },
-    );
+    this.ready = listen<T>(`__channel__:${this.id}`, (message) => this.onmessage(message)).then((stop) => {
+      if (this.closed) stop();
+      else this.unlisten = stop;
+    });
   }
 
   /** Stops delivering messages. */

@@ -8,14 +8,7 @@ import type { Platform } from '../host/bridge';
  * never reports Super as Meta and Super + digit belongs to the desktop.
  */
 export type ShortcutAction =
-  | 'preset1'
-  | 'preset2'
-  | 'preset3'
-  | 'preset4'
-  | 'preset5'
-  | 'cancel'
-  | 'continue'
-  | 'togglePause';
+  'preset1' | 'preset2' | 'preset3' | 'preset4' | 'preset5' | 'cancel' | 'continue' | 'togglePause';
 
 /**
  * "exclusive": the command key held and the other three modifiers up.

@@ -45,12 +45,14 @@ export class FakeHost implements NivoIpc {
       });
     }
     const failure = this.failures.get(command);
+    // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host rejects with its error text
     if (failure !== undefined) return Promise.reject(failure);
     return Promise.resolve(this.answer(command));
   };
 
   listen = (event: string, handler: (payload: unknown) => void): Promise<Unlisten> => {
     const failure = this.listenFailures.get(event);
+    // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host rejects with its error text
     if (failure !== undefined) return Promise.reject(failure);
     return new Promise((resolve) => {
       const subscribe = (): void => {

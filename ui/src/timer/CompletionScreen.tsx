@@ -1,15 +1,13 @@
 import { Button, PageContainer, ShortcutLabel } from '../controls';
 import { formatDurationShort } from '../format';
-import { matchesShortcut, shortcutLabel } from '../keys/shortcuts';
-import { usePlatform } from '../keys/usePlatform';
-import { useWindowKeydown } from '../keys/useWindowKeydown';
+import { CompletionKeys } from './CompletionKeys';
 
 interface CompletionScreenProps {
   completedMinutes: number;
   /** The day's total, already including `completedMinutes`. */
   totalMinutes: number;
-  onClickRest(): void;
-  onClickContinue(): void;
+  onClickRest: () => void;
+  onClickContinue: () => void;
 }
 
 export function CompletionScreen({
@@ -18,16 +16,9 @@ export function CompletionScreen({
   onClickRest,
   onClickContinue,
 }: CompletionScreenProps) {
-  const platform = usePlatform();
-
-  useWindowKeydown((event) => {
-    if (!matchesShortcut('continue', event, platform)) return;
-    event.preventDefault();
-    onClickContinue();
-  });
-
   return (
     <PageContainer>
+      <CompletionKeys onContinue={onClickContinue} />
       <main className="completion-content">
         <div className="completion-message">
           <p className="completion-title">Well done! {'\u{1F44D}'}</p>
@@ -41,7 +32,7 @@ export function CompletionScreen({
             Take a break
           </Button>
           <Button onClick={onClickContinue}>
-            Continue <ShortcutLabel text={shortcutLabel('continue', platform)} />
+            Continue <ShortcutLabel action="continue" />
           </Button>
         </div>
       </main>

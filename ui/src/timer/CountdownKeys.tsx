@@ -5,9 +5,9 @@ import { useWindowKeydown } from '../keys/useWindowKeydown';
 
 interface CountdownKeysProps {
   isRunning: boolean;
-  onPause(): void;
-  onResume(): void;
-  onCancel(): void;
+  onPause: () => void;
+  onResume: () => void;
+  onCancel: () => void;
 }
 
 /** Typing into a field keeps its keys: Space types a space, the cancel chord does nothing. */

@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import { AMBER, AMBER_TRACK, Input, ProgressBar } from '../controls';
+import { Input, ProgressBar } from '../controls';
 import { formatClock, formatDurationLong, presetEmoji, REST_EMOJI } from '../format';
 import type { CountdownScreenProps } from './CountdownScreen';
 import { PauseToggle } from './PauseToggle';
@@ -15,9 +15,7 @@ export function countdownProgress(remainingSeconds: number, runningMinutes: numb
 
 export function countdownHeader(view: 'focus' | 'rest', runningMinutes: number): string {
   const length = formatDurationLong(runningMinutes * 60);
-  return view === 'focus'
-    ? `Focus - ${presetEmoji(runningMinutes)} ${length}`
-    : `Rest - ${REST_EMOJI} ${length}`;
+  return view === 'focus' ? `Focus - ${presetEmoji(runningMinutes)} ${length}` : `Rest - ${REST_EMOJI} ${length}`;
 }
 
 /** Uncontrolled: the text lives only as long as this screen. Memoised: ticks leave it alone. */
@@ -40,7 +38,6 @@ export function CountdownPanel({
   onPause,
   onResume,
 }: CountdownPanelProps) {
-  const rest = view === 'rest';
   return (
     <section className="countdown-panel">
       <p className="countdown-header">{countdownHeader(view, runningMinutes)}</p>
@@ -51,8 +48,7 @@ export function CountdownPanel({
       <div className="countdown-progress-row">
         <ProgressBar
           value={countdownProgress(remainingSeconds, runningMinutes)}
-          color={rest ? AMBER_TRACK : undefined}
-          indicatorColor={rest ? AMBER : undefined}
+          rest={view === 'rest'}
           className="countdown-progress"
         />
         <PauseToggle isRunning={isRunning} onPause={onPause} onResume={onResume} />

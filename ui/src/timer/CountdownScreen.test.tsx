@@ -20,7 +20,10 @@ function renderScreen(overrides: Partial<CountdownScreenProps> = {}, platform: P
     ...overrides,
   };
   const view = render(<CountdownScreen {...props} />);
-  return { props, rerender: (next: Partial<CountdownScreenProps>) => view.rerender(<CountdownScreen {...props} {...next} />) };
+  return {
+    props,
+    rerender: (next: Partial<CountdownScreenProps>) => view.rerender(<CountdownScreen {...props} {...next} />),
+  };
 }
 
 const indicator = () => screen.getByTestId('progress-indicator').style.transform;

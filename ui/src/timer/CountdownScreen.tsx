@@ -8,9 +8,9 @@ export interface CountdownScreenProps {
   runningMinutes: number;
   remainingSeconds: number;
   isRunning: boolean;
-  onPause(): void;
-  onResume(): void;
-  onCancel(): void;
+  onPause: () => void;
+  onResume: () => void;
+  onCancel: () => void;
 }
 
 /**

@@ -94,9 +94,7 @@ describe('operations', () => {
       remainingSeconds: 1800,
       running: true,
     });
-    expect(host.commands('start_timer_v2')).toEqual([
-      { command: 'start_timer_v2', args: { minutes: 30 } },
-    ]);
+    expect(host.commands('start_timer_v2')).toEqual([{ command: 'start_timer_v2', args: { minutes: 30 } }]);
   });
 
   it('pause and resume flip running and send their commands with no arguments', async () => {
@@ -148,25 +146,22 @@ describe('operations', () => {
 describe('completion', () => {
   beforeEach(connected);
 
-  it.each(['update first', 'event first'] as const)(
-    'a 30-minute focus period adds 30 once (%s)',
-    async (order) => {
-      await started(30, 'focus');
-      host.emit(UPDATE, { totalMinutes: 30, remainingSeconds: 1, status: 'running' });
-      hostCompletes(30, order);
-      await settle();
-      expect(controller.getState()).toMatchObject({
-        view: 'complete',
-        totalMinutes: 30,
-        lastCompletedMinutes: 30,
-        runningMinutes: 0,
-        remainingSeconds: 0,
-        running: false,
-      });
-      // Each signal and the follow-up pass's "completed" snapshot ask for the window.
-      expect(host.commands('show_window').length).toBeGreaterThanOrEqual(2);
-    },
-  );
+  it.each(['update first', 'event first'] as const)('a 30-minute focus period adds 30 once (%s)', async (order) => {
+    await started(30, 'focus');
+    host.emit(UPDATE, { totalMinutes: 30, remainingSeconds: 1, status: 'running' });
+    hostCompletes(30, order);
+    await settle();
+    expect(controller.getState()).toMatchObject({
+      view: 'complete',
+      totalMinutes: 30,
+      lastCompletedMinutes: 30,
+      runningMinutes: 0,
+      remainingSeconds: 0,
+      running: false,
+    });
+    // Each signal and the follow-up pass's "completed" snapshot ask for the window.
+    expect(host.commands('show_window').length).toBeGreaterThanOrEqual(2);
+  });
 
   it('totals add up over several periods', async () => {
     for (const minutes of [30, 60]) {

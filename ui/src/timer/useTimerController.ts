@@ -2,14 +2,14 @@ import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { TimerController, type Mode, type TimerViewState } from './TimerController';
 
 export interface TimerControls extends TimerViewState {
-  start(minutes: number, mode: Mode): void;
-  pause(): void;
-  resume(): void;
-  cancel(): void;
-  complete(): void;
-  reset(): void;
-  keepWorking(): void;
-  takeABreak(): void;
+  start: (minutes: number, mode: Mode) => void;
+  pause: () => void;
+  resume: () => void;
+  cancel: () => void;
+  complete: () => void;
+  reset: () => void;
+  keepWorking: () => void;
+  takeABreak: () => void;
 }
 
 /** One controller for the lifetime of the calling component, connected while mounted. */

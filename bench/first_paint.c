@@ -8,7 +8,7 @@
  * (first_paint_ms "timeout" after 30 s; map_ms is when the window became
  * viewable), then waits for the child and passes
  * SIGTERM/SIGINT on to it. The window is found by its _NET_WM_PID. */
-#define _GNU_SOURCE
+#define _GNU_SOURCE  // NOLINT(bugprone-reserved-identifier): glibc reads this name to expose its extensions
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

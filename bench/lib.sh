@@ -3,11 +3,12 @@
 BENCH_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 ROOT=$(cd "$BENCH_DIR/.." && pwd)
 
-# Re-runs the calling script inside a private D-Bus session and X display
-# when it has neither: the program registers a tray icon and needs both.
+# Re-runs the calling script with a display and a D-Bus session bus, private
+# ones where the desktop has none (scripts/with-session): the program
+# registers a tray icon and needs both.
 need_session() {
-  if [[ -z "${DISPLAY:-}" || -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
-    exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  if [[ -z "${NIVO_SESSION_DISPLAY:-}" ]]; then
+    exec "$ROOT/scripts/with-session" "$0" "$@"
   fi
 }
 

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Tray, hot key and close button of the real program, without WebDriver.
 # Run inside a private session and display:
-#   dbus-run-session -- xvfb-run -a e2e/tools/desktop_smoke.sh <build dir>
+#   scripts/with-session --private e2e/tools/desktop_smoke.sh <build dir>
 set -u
 B=${1:?usage: desktop_smoke.sh <build dir>}
 WORK=$(mktemp -d)

@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
       out << ' ' << unsigned(static_cast<unsigned char>(packed[b])) << ',';
     }
     out << "\n};\n";
-    const std::string path = "/" + fs::relative(files[i], dist).generic_string();
+    // Appended, not "/" + a temporary: GCC 12 at -O3 warns falsely about that
+    // operator+ (-Wrestrict inside std::string::insert, GCC bug 105329 and its kin).
+    std::string path = "/";
+    path += fs::relative(files[i], dist).generic_string();
     table << "    {" << quoted(path) << ", kFile" << i << ", sizeof kFile" << i << ", " << raw.size() << ", "
           << quoted(content_type(files[i])) << "},\n";
   }

@@ -174,7 +174,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
     // Keys typed into the window go to the page.
     gtk_widget_grab_focus(GTK_WIDGET(view->view()));
     view->load();
-    if (config.visible) window->show();
+    if (config.visible) (void)window->show();  // showing a GTK window cannot fail
     impl_->windows.emplace(config.label, window);
     impl_->views.emplace(config.label, std::move(view));
   }

@@ -107,8 +107,7 @@ static void on_count(GObject* source, GAsyncResult* result, gpointer unused) {
   if (value) g_object_unref(value);
   if (seen >= frames_wanted)
     webkit_web_view_call_async_javascript_function(view, kReport, -1, NULL, NULL, NULL, NULL, print_report, NULL);
-  else
-    g_timeout_add_seconds(1, poll_count, NULL);
+  else g_timeout_add_seconds(1, poll_count, NULL);
 }
 
 int main(int argc, char** argv) {

@@ -75,8 +75,7 @@ void on_item_vanished(GDBusConnection*, const gchar* name, gpointer) {
   for (auto it = g_items.begin(); it != g_items.end();) {
     if (it->bus == name) {
       g_dbus_connection_emit_signal(g_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
-                                    "StatusNotifierItemUnregistered", g_variant_new("(s)", it->id().c_str()),
-                                    nullptr);
+                                    "StatusNotifierItemUnregistered", g_variant_new("(s)", it->id().c_str()), nullptr);
       g_bus_unwatch_name(it->watch);
       it = g_items.erase(it);
     } else {
@@ -105,8 +104,7 @@ void on_watcher_method(GDBusConnection*, const gchar* sender, const gchar*, cons
                                                 on_item_vanished, nullptr, nullptr);
     g_items.push_back(item);
     g_dbus_connection_emit_signal(g_bus, nullptr, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
-                                  "StatusNotifierItemRegistered", g_variant_new("(s)", item.id().c_str()),
-                                  nullptr);
+                                  "StatusNotifierItemRegistered", g_variant_new("(s)", item.id().c_str()), nullptr);
   }
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
@@ -135,10 +133,10 @@ GVariant* get_property(const std::string& property, std::string& error) {
   }
   const Item& item = g_items.back();
   GError* err = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      g_bus, item.bus.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.kde.StatusNotifierItem", property.c_str()), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
+  GVariant* reply =
+      g_dbus_connection_call_sync(g_bus, item.bus.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
+                                  g_variant_new("(ss)", "org.kde.StatusNotifierItem", property.c_str()),
+                                  G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
   if (!reply) {
     error = err->message;
     g_error_free(err);
@@ -162,9 +160,9 @@ std::string call_item(const char* method, GVariant* args) {
   if (g_items.empty()) return "error no item registered";
   const Item& item = g_items.back();
   GError* err = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(g_bus, item.bus.c_str(), item.path.c_str(),
-                                                "org.kde.StatusNotifierItem", method, args, nullptr,
-                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
+  GVariant* reply =
+      g_dbus_connection_call_sync(g_bus, item.bus.c_str(), item.path.c_str(), "org.kde.StatusNotifierItem", method,
+                                  args, nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
   if (!reply) {
     std::string text = "error " + std::string(err->message);
     g_error_free(err);
@@ -193,7 +191,8 @@ std::string run(const std::string& line) {
   if (cmd == "wait-item") {
     int ms = 5000;
     in >> ms;
-    if (!wait_until(ms, [] { return !g_items.empty(); })) return "error no item registered within " + std::to_string(ms) + " ms";
+    if (!wait_until(ms, [] { return !g_items.empty(); }))
+      return "error no item registered within " + std::to_string(ms) + " ms";
     return "ok " + g_items.back().id();
   }
   if (cmd == "get") {
@@ -233,7 +232,8 @@ std::string run(const std::string& line) {
       const auto* data = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &n, 1));
       char centre[16] = "";
       const gsize at = (gsize(h / 2) * w + w / 2) * 4;
-      if (at + 4 <= n) std::snprintf(centre, sizeof centre, "%02x%02x%02x%02x", data[at], data[at + 1], data[at + 2], data[at + 3]);
+      if (at + 4 <= n)
+        std::snprintf(centre, sizeof centre, "%02x%02x%02x%02x", data[at], data[at + 1], data[at + 2], data[at + 3]);
       out = "ok " + std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(n) + " " + centre;
       g_variant_unref(bytes);
     }
@@ -259,9 +259,7 @@ std::string run(const std::string& line) {
   return "error unknown command: " + cmd;
 }
 
-void reply(const std::string& text) {
-  std::cout << text << std::endl;
-}
+void reply(const std::string& text) { std::cout << text << std::endl; }
 
 gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer loop) {
   gchar* line = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
-#include "shell/app.h"
 #include "base/error.h"
+#include "shell/app.h"
 
 namespace nivo::app {
 

@@ -52,7 +52,8 @@ TEST_F(WindowCommands, RefusesMissingAndMistypedArguments) {
       {"greet", {{"name", 7}}, "invalid args `name` for command `greet`: invalid type: integer `7`, expected a string"},
       {"set_tray_title", Json::object(),
        "invalid args `title` for command `set_tray_title`: command set_tray_title missing required key title"},
-      {"set_tray_title", {{"title", nullptr}},
+      {"set_tray_title",
+       {{"title", nullptr}},
        "invalid args `title` for command `set_tray_title`: invalid type: null, expected a string"},
   };
   for (const Case& c : cases) {
@@ -73,7 +74,8 @@ TEST_F(WindowCommands, SetTrayTitleWithoutTheHolderIsRefused) {
 
 TEST_F(WindowCommands, SetTrayTitleSetsTheTextUnchangedAndIgnoresFailures) {
   ASSERT_TRUE(setup_tray(app_).ok());
-  for (const std::string& title : {std::string("12:34"), std::string(), std::string(" 05:00 "), std::string(300, 'x')}) {
+  for (const std::string& title :
+       {std::string("12:34"), std::string(), std::string(" 05:00 "), std::string(300, 'x')}) {
     Reply r = call("set_tray_title", {{"title", title}});
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.value, nullptr);

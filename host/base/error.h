@@ -34,7 +34,8 @@ class [[nodiscard]] Status {
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor): a value is a result
+  Result(T value)
+      : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor): a value is a result
   static Result failure(Error e) { return Result(std::in_place_index<1>, std::move(e)); }
   // A failed status as a failed result; a successful status has no value to give.
   static Result failure(const Status& failed) { return failure(failed.error()); }

@@ -11,8 +11,7 @@ Context generate_context() {
   c.version = kVersion;
   c.identifier = kIdentifier;
   c.main_window = main_window_config();
-  c.icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                  "icons/icon.ico"};
+  c.icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
   c.default_window_icon = default_window_icon();
   c.page_files = page_files();
   c.permissions = builtin_permissions();

@@ -10,8 +10,8 @@
 namespace nivo::config {
 
 struct PageFile {
-  std::string_view path;          // with a leading "/"
-  const std::uint8_t* data;       // Brotli stream
+  std::string_view path;     // with a leading "/"
+  const std::uint8_t* data;  // Brotli stream
   std::size_t size;
   std::size_t original_size;
   std::string_view content_type;  // with charset for text

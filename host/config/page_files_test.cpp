@@ -24,8 +24,8 @@ class PageFilesTest : public ::testing::Test {
   std::vector<PageFile> table() const {
     std::vector<PageFile> files;
     for (const auto& s : storage_)
-      files.push_back({s.path, reinterpret_cast<const std::uint8_t*>(s.packed.data()), s.packed.size(), s.size,
-                       s.type});
+      files.push_back(
+          {s.path, reinterpret_cast<const std::uint8_t*>(s.packed.data()), s.packed.size(), s.size, s.type});
     return files;
   }
 

@@ -62,24 +62,21 @@ AppHooks Builder::build(const AppContext& context) {
     if (on_window_event_) on_window_event_(app, e);
   };
   auto calls = std::make_shared<const PageCalls>(std::move(table), context.allowed, app);
-  hooks.on_page_message = [calls](const std::string& window, std::string_view message,
-                                  std::optional<Error> refusal, PageReply reply) {
-    calls->handle(window, message, refusal, std::move(reply));
-  };
+  hooks.on_page_message = [calls](const std::string& window, std::string_view message, std::optional<Error> refusal,
+                                  PageReply reply) { calls->handle(window, message, refusal, std::move(reply)); };
   hooks.on_page_committed = [interest](const std::string& window) { interest->forget_window(window); };
   // The listener lives in the application's own event table, so it must
   // not keep the application alive.
-  hooks.subscribe = [core = std::weak_ptr<AppCore>(core_), interest](const std::string& window,
-                                                                       PageDelivery deliver) {
+  hooks.subscribe = [core = std::weak_ptr<AppCore>(core_), interest](const std::string& window, PageDelivery deliver) {
     auto app_core = core.lock();
     if (!app_core) return Events::ListenerId(0);
-    return app_core->events.add_listener([core, interest, window, deliver = std::move(deliver)](
-                                             const std::string& event, const std::string& payload) {
-      if (!interest->wants(window, event)) return Status::success();
-      if (auto live = core.lock())
-        AppHandle(live).run_on_main_thread([deliver, event, payload] { deliver(event, payload); });
-      return Status::success();
-    });
+    return app_core->events.add_listener(
+        [core, interest, window, deliver = std::move(deliver)](const std::string& event, const std::string& payload) {
+          if (!interest->wants(window, event)) return Status::success();
+          if (auto live = core.lock())
+            AppHandle(live).run_on_main_thread([deliver, event, payload] { deliver(event, payload); });
+          return Status::success();
+        });
   };
   hooks.unsubscribe = [core = std::weak_ptr<AppCore>(core_)](Events::ListenerId id) {
     if (auto app_core = core.lock()) app_core->events.remove_listener(id);

@@ -143,4 +143,3 @@ void CommandTable::dispatch(Invocation call, Responder responder) const {
 }
 
 }  // namespace nivo::shell
-

@@ -22,9 +22,8 @@ class DispatchTest : public ::testing::Test {
       managed<Named>(c, "tray");
       return Json(nullptr);
     });
-    table_.add_async("later", [](const Invocation& c, Responder r) {
-      c.app.runtime().spawn([r] { r.resolve("done"); });
-    });
+    table_.add_async("later",
+                     [](const Invocation& c, Responder r) { c.app.runtime().spawn([r] { r.resolve("done"); }); });
     table_.add_async("refuses", [](const Invocation&, Responder) { throw CommandError("no, thanks"); });
   }
 
@@ -49,9 +48,12 @@ TEST_F(DispatchTest, RefusalTextsAreExact) {
       {"echo_name", "{}", "invalid args `name` for command `echo_name`: command echo_name missing required key name"},
       {"echo_name", R"({"name":5})",
        "invalid args `name` for command `echo_name`: invalid type: integer `5`, expected a string"},
-      {"echo_name", R"({"name":null})", "invalid args `name` for command `echo_name`: invalid type: null, expected a string"},
-      {"echo_name", R"({"name":[1]})", "invalid args `name` for command `echo_name`: invalid type: sequence, expected a string"},
-      {"minutes", R"({"minutes":-1})", "invalid args `minutes` for command `minutes`: invalid value: integer `-1`, expected u64"},
+      {"echo_name", R"({"name":null})",
+       "invalid args `name` for command `echo_name`: invalid type: null, expected a string"},
+      {"echo_name", R"({"name":[1]})",
+       "invalid args `name` for command `echo_name`: invalid type: sequence, expected a string"},
+      {"minutes", R"({"minutes":-1})",
+       "invalid args `minutes` for command `minutes`: invalid value: integer `-1`, expected u64"},
       {"minutes", R"({"minutes":1.5})",
        "invalid args `minutes` for command `minutes`: invalid type: floating point `1.5`, expected u64"},
       {"minutes", R"({"minutes":"5"})",
@@ -76,8 +78,9 @@ TEST_F(DispatchTest, RepliesWithTheHandlersValue) {
   // Values built in code hold small numbers as signed; they are still unsigned minutes.
   Json args = {{"minutes", 5}};
   auto reply = std::make_shared<Reply>();
-  table_.dispatch(Invocation{"minutes", args, "main", AppHandle(core_)},
-                  Responder([reply](bool ok, const Json& v) { *reply = Reply{true, ok, v}; }));
+  table_.dispatch(Invocation{"minutes", args, "main", AppHandle(core_)}, Responder([reply](bool ok, const Json& v) {
+                    *reply = Reply{true, ok, v};
+                  }));
   EXPECT_EQ(reply->value, Json(5));
 }
 

@@ -41,10 +41,9 @@ void PageCalls::handle(const std::string& window, std::string_view message, cons
     return;
   }
   Json args = request.contains("args") ? std::move(request["args"]) : Json::object();
-  commands_.dispatch(Invocation{std::move(command), std::move(args), window, app_},
-                     Responder([id, reply = std::move(reply)](bool ok, const Json& value) {
-                       reply(envelope(id, ok, value));
-                     }));
+  commands_.dispatch(
+      Invocation{std::move(command), std::move(args), window, app_},
+      Responder([id, reply = std::move(reply)](bool ok, const Json& value) { reply(envelope(id, ok, value)); }));
 }
 
 }  // namespace nivo::shell

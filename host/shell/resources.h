@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 #include <typeindex>
-#include <utility>
 #include <unordered_map>
+#include <utility>
 
 namespace nivo::shell {
 

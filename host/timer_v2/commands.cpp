@@ -10,9 +10,7 @@ namespace {
 using shell::Invocation;
 using shell::Responder;
 
-std::shared_ptr<TimerV2State> state_of(const Invocation& call) {
-  return shell::managed<TimerV2State>(call, "state");
-}
+std::shared_ptr<TimerV2State> state_of(const Invocation& call) { return shell::managed<TimerV2State>(call, "state"); }
 
 // Null on success, the error text otherwise.
 TimerV2State::Done reply_to(Responder responder) {

@@ -30,11 +30,14 @@ TEST(TimerTrayTitle, MinutesAndSecondsWhileCountingDashesOtherwise) {
     const char* title;
   };
   const Case cases[] = {
-      {1500, TimerV2Status::Running, "25:00"}, {299, TimerV2Status::Running, "04:59"},
-      {59, TimerV2Status::Paused, "00:59"},    {6000, TimerV2Status::Running, "100:00"},
-      {0, TimerV2Status::Paused, "00:00"},     {18446744073709551615ULL, TimerV2Status::Paused,
-                                                "307445734561825860:15"},
-      {0, TimerV2Status::Idle, "--:--"},       {0, TimerV2Status::Completed, "--:--"},
+      {1500, TimerV2Status::Running, "25:00"},
+      {299, TimerV2Status::Running, "04:59"},
+      {59, TimerV2Status::Paused, "00:59"},
+      {6000, TimerV2Status::Running, "100:00"},
+      {0, TimerV2Status::Paused, "00:00"},
+      {18446744073709551615ULL, TimerV2Status::Paused, "307445734561825860:15"},
+      {0, TimerV2Status::Idle, "--:--"},
+      {0, TimerV2Status::Completed, "--:--"},
       {90, TimerV2Status::Completed, "--:--"},
   };
   for (const Case& c : cases) EXPECT_EQ(tray_title({1, c.remaining, c.status}), c.title);

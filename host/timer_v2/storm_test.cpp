@@ -7,8 +7,8 @@
 #include <set>
 
 #include "emit.h"
-#include "tick.h"
 #include "loop_test_seam.h"
+#include "tick.h"
 #include "timer_loop.h"
 #include "timer_test_harness.h"
 

@@ -77,8 +77,8 @@ TEST_F(TimerLoopTest, QuickCommandsWithinOneSecondNeverCountFasterThanOnePerSeco
   h.call("start_timer_v2", minutes_arg(2));
   h.clear();
   h.advance_seconds(3);
-  EXPECT_EQ(h.events, (std::vector<Event>{update(2, 119, "running"), update(2, 118, "running"),
-                                         update(2, 117, "running")}));
+  EXPECT_EQ(h.events,
+            (std::vector<Event>{update(2, 119, "running"), update(2, 118, "running"), update(2, 117, "running")}));
   EXPECT_EQ(h.runtime->pending_sleeps(), 1u);
 }
 
@@ -128,20 +128,24 @@ TEST_F(TimerLoopTest, TickWaitingBehindTheCommandThatStopsItChangesNothing) {
     std::vector<Event> events;
   };
   const std::vector<Case> cases = {
-      {"start", [](TimerHarness& t) { t.state->start(t.app, 2, {}); }, {2, 120, TimerV2Status::Running},
+      {"start",
+       [](TimerHarness& t) { t.state->start(t.app, 2, {}); },
+       {2, 120, TimerV2Status::Running},
        {update(2, 120, "running")}},
       {"pause then resume",
        [](TimerHarness& t) {
          t.state->pause(t.app, {});
          t.state->resume(t.app, {});
        },
-       {1, 60, TimerV2Status::Running}, {update(1, 60, "paused"), update(1, 60, "running")}},
+       {1, 60, TimerV2Status::Running},
+       {update(1, 60, "paused"), update(1, 60, "running")}},
       {"cancel then start",
        [](TimerHarness& t) {
          t.state->cancel(t.app, {});
          t.state->start(t.app, 1, {});
        },
-       {1, 60, TimerV2Status::Running}, {update(0, 0, "idle"), update(1, 60, "running")}},
+       {1, 60, TimerV2Status::Running},
+       {update(0, 0, "idle"), update(1, 60, "running")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -46,9 +46,7 @@ inline Event completed() { return {"timer_v2://completed", "null"}; }
 // shortened period meant for end-to-end runs (read once, at first use).
 inline const bool kTickPeriodFromEnvironmentIgnored = (::unsetenv("NIVO_TICK_MS"), true);
 
-inline Json minutes_arg(std::uint64_t minutes) {
-  return page_args("{\"minutes\":" + std::to_string(minutes) + "}");
-}
+inline Json minutes_arg(std::uint64_t minutes) { return page_args("{\"minutes\":" + std::to_string(minutes) + "}"); }
 
 class TimerHarness {
  public:

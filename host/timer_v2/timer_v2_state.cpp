@@ -13,8 +13,7 @@ namespace {
 constexpr std::uint64_t kMaxMinutes = std::numeric_limits<std::uint64_t>::max() / 60;
 
 // Runs `change` under the mutex, then answers `done` once it is released.
-void change_then_answer(TimerRecord& record, std::function<Status(TimerV2Inner&)> change,
-                        TimerV2State::Done done) {
+void change_then_answer(TimerRecord& record, std::function<Status(TimerV2Inner&)> change, TimerV2State::Done done) {
   auto outcome = std::make_shared<Status>(Status::success());
   record.lock([outcome, change = std::move(change)](TimerV2Inner& r) { *outcome = change(r); },
               [outcome, done = std::move(done)] {
@@ -101,8 +100,7 @@ void TimerV2State::cancel(shell::AppHandle app, Done done) const {
 
 void TimerV2State::snapshot(std::function<void(TimerV2Snapshot)> done) const {
   auto copy = std::make_shared<TimerV2Snapshot>();
-  record_->lock([copy](TimerV2Inner& r) { *copy = r.snapshot(); },
-                [copy, done = std::move(done)] { done(*copy); });
+  record_->lock([copy](TimerV2Inner& r) { *copy = r.snapshot(); }, [copy, done = std::move(done)] { done(*copy); });
 }
 
 }  // namespace nivo::timer_v2

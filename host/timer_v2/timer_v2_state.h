@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "async_mutex.h"
+#include "base/error.h"
 #include "loop_gate.h"
 #include "shell/app.h"
-#include "base/error.h"
 #include "snapshot.h"
 
 namespace nivo::timer_v2 {

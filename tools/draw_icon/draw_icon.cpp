@@ -166,10 +166,10 @@ std::vector<std::uint8_t> ico() {
     const std::uint8_t dim = sizes[i] >= 256 ? 0 : std::uint8_t(sizes[i]);  // 0 means 256
     out.push_back(dim);
     out.push_back(dim);
-    out.push_back(0);   // no palette
-    out.push_back(0);   // reserved
-    put_le(out, 1, 2);  // colour planes
-    put_le(out, 32, 2); // bits per pixel
+    out.push_back(0);    // no palette
+    out.push_back(0);    // reserved
+    put_le(out, 1, 2);   // colour planes
+    put_le(out, 32, 2);  // bits per pixel
     put_le(out, std::uint32_t(pngs[i].size()), 4);
     put_le(out, offset, 4);
     offset += std::uint32_t(pngs[i].size());

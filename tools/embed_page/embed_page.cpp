@@ -19,12 +19,18 @@ namespace {
 
 std::string content_type(const fs::path& p) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"},       {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},  {".css", "text/css; charset=utf-8"},
-      {".json", "application/json"},               {".svg", "image/svg+xml"},
-      {".png", "image/png"},                       {".ico", "image/x-icon"},
-      {".woff2", "font/woff2"},                    {".woff", "font/woff"},
-      {".txt", "text/plain; charset=utf-8"},       {".webmanifest", "application/manifest+json"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json"},
+      {".svg", "image/svg+xml"},
+      {".png", "image/png"},
+      {".ico", "image/x-icon"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".webmanifest", "application/manifest+json"},
   };
   auto it = types.find(p.extension().string());
   return it == types.end() ? "application/octet-stream" : it->second;
@@ -96,7 +102,8 @@ int main(int argc, char** argv) {
     table << "    {" << quoted(path) << ", kFile" << i << ", sizeof kFile" << i << ", " << raw.size() << ", "
           << quoted(content_type(files[i])) << "},\n";
   }
-  out << "const PageFile kFiles[] = {\n" << table.str() << "};\n}  // namespace\n\n"
+  out << "const PageFile kFiles[] = {\n"
+      << table.str() << "};\n}  // namespace\n\n"
       << "std::span<const PageFile> page_files() { return kFiles; }\n\n}  // namespace nivo::config\n";
 
   const fs::path target = argv[2];

@@ -6,8 +6,7 @@
 
 namespace nivo::app {
 
-void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& shortcut,
-                           shell::ShortcutState state) {
+void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& shortcut, shell::ShortcutState state) {
   if (shortcut != kShowHideShortcut || state != shell::ShortcutState::Pressed) return;
   auto window = app.window(config::kMainWindow);
   if (!window) return;
@@ -26,10 +25,9 @@ Status setup_shortcut(const shell::AppHandle& app) {
   shell::Platform* platform = app.platform();
   if (!platform) return Status::failure("no desktop back end to register the global hot key with");
 
-  auto service = platform->create_global_shortcuts(
-      [app](const shell::Shortcut& shortcut, shell::ShortcutState state) {
-        on_show_hide_shortcut(app, shortcut, state);
-      });
+  auto service = platform->create_global_shortcuts([app](const shell::Shortcut& shortcut, shell::ShortcutState state) {
+    on_show_hide_shortcut(app, shortcut, state);
+  });
   if (!service.ok()) return service.status();
   if (!app.manage(service.value())) return Status::failure("the global-shortcut service has been set up already");
   return service.value()->register_shortcut(kShowHideShortcut);

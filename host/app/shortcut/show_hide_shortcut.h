@@ -12,8 +12,7 @@ inline constexpr shell::Shortcut kShowHideShortcut{shell::Modifier::Super, shell
 // One hot-key event. Acts only on a press of exactly `kShowHideShortcut`:
 // a visible main window is hidden, a hidden or minimised one is revealed.
 // Main thread.
-void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& shortcut,
-                           shell::ShortcutState state);
+void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& shortcut, shell::ShortcutState state);
 
 // Setup step: starts the global-shortcut service with the handler above,
 // manages it, and binds the shortcut. The program does not start without it.

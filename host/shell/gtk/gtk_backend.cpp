@@ -1,8 +1,8 @@
 #include "gtk_backend.h"
 
 #include <glib-unix.h>
-#include <libsoup/soup.h>
 #include <gtk/gtk.h>
+#include <libsoup/soup.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -46,8 +46,7 @@ void serve_page_file(WebKitURISchemeRequest* request, gpointer context_ptr) {
   g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
       body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body);
   g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_autoptr(WebKitURISchemeResponse) response =
-      webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(stream, gint64(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_response_set_content_type(response, asset->content_type.c_str());
   // Headers too, so the page's own requests see the type (fetch reads headers only).
@@ -120,7 +119,9 @@ GtkBackend::~GtkBackend() {
 
 MainThread& GtkBackend::main_thread() { return impl_->main_thread; }
 
-Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) { return create_sni_tray(std::move(options)); }
+Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) {
+  return create_sni_tray(std::move(options));
+}
 
 Result<std::shared_ptr<GlobalShortcuts>> GtkBackend::create_global_shortcuts(ShortcutHandler handler) {
   return create_x11_global_shortcuts(std::move(handler));
@@ -167,8 +168,8 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   for (const WindowConfig& config : context.windows) {
     auto window = std::make_shared<NativeWindow>(config, context.default_window_icon, hooks.on_window_event);
     auto view = std::make_unique<PageView>(
-        impl_->web_context, PageView::Options{config.label, config.url, hooks.page_scripts, options_.automation},
-        hooks, impl_->main_thread);
+        impl_->web_context, PageView::Options{config.label, config.url, hooks.page_scripts, options_.automation}, hooks,
+        impl_->main_thread);
     gtk_container_add(GTK_CONTAINER(window->gtk_window()), GTK_WIDGET(view->view()));
     gtk_widget_show(GTK_WIDGET(view->view()));
     // Keys typed into the window go to the page.

@@ -15,7 +15,8 @@ GdkPixbuf* pixbuf_from(const RgbaImage& image) {
 
 }  // namespace
 
-NativeWindow::NativeWindow(const WindowConfig& config, const RgbaImage& icon, std::function<void(WindowEvent&)> on_event)
+NativeWindow::NativeWindow(const WindowConfig& config, const RgbaImage& icon,
+                           std::function<void(WindowEvent&)> on_event)
     : label_(config.label), on_event_(std::move(on_event)) {
   require_main_thread(__func__);
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));

@@ -57,8 +57,8 @@ PageView::PageView(WebKitWebContext* context, const Options& options, const AppH
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                       content_, "settings", settings, "is-controlled-by-automation",
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_,
+                                       "settings", settings, "is-controlled-by-automation",
                                        options_.controlled_by_automation, nullptr));
   g_object_ref_sink(view_);
   g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
@@ -96,9 +96,8 @@ void PageView::deliver(const std::string& event, const std::string& payload_json
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "message", "s", message.c_str());
-  webkit_web_view_call_async_javascript_function(view_, "window.__nivoDeliver(message)", -1,
-                                                 g_variant_dict_end(&args), kBridgeWorld, nullptr, nullptr,
-                                                 nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, "window.__nivoDeliver(message)", -1, g_variant_dict_end(&args),
+                                                 kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 void PageView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -127,8 +126,7 @@ void PageView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScri
   };
   std::optional<Error> refusal;
   if (!self->from_own_origin()) refusal = "calls are accepted only from " + std::string(kPageOrigin);
-  self->hooks_.on_page_message(self->options_.window_label, message_text(value), std::move(refusal),
-                               std::move(answer));
+  self->hooks_.on_page_message(self->options_.window_label, message_text(value), std::move(refusal), std::move(answer));
 }
 
 gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

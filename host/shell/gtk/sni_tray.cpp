@@ -89,8 +89,8 @@ class SniTray final : public Tray {
     if (object_id_) g_dbus_connection_unregister_object(bus_, object_id_);
     if (owns_name_)
       g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                             "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr,
-                             G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
+                             "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                             -1, nullptr, nullptr, nullptr);
     if (bus_) g_object_unref(bus_);
     g_variant_unref(pixmap_);
   }
@@ -102,16 +102,16 @@ class SniTray final : public Tray {
     if (!bus_) return Status::failure("cannot show the tray icon: no D-Bus session bus (" + message_of(error) + ")");
 
     static const GDBusInterfaceVTable vtable = {&SniTray::on_method, &SniTray::on_get_property, nullptr, {}};
-    object_id_ = g_dbus_connection_register_object(bus_, kItemPath, item_interface_info(), &vtable, this,
-                                                   nullptr, &error);
+    object_id_ =
+        g_dbus_connection_register_object(bus_, kItemPath, item_interface_info(), &vtable, this, nullptr, &error);
     if (!object_id_) return Status::failure("cannot show the tray icon: " + message_of(error));
 
     static std::atomic<int> serial{0};
     bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
     g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
         bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
-        g_variant_new("(su)", bus_name_.c_str(), guint32(G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE)),
-        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        g_variant_new("(su)", bus_name_.c_str(), guint32(G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE)), G_VARIANT_TYPE("(u)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
     if (!reply)
       return Status::failure("cannot show the tray icon: cannot own " + bus_name_ + " (" + message_of(error) + ")");
     guint32 answer = 0;
@@ -147,8 +147,8 @@ class SniTray final : public Tray {
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   }
 
-  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
-                        GVariant*, GDBusMethodInvocation* invocation, gpointer self_ptr) {
+  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+                        GDBusMethodInvocation* invocation, gpointer self_ptr) {
     auto* self = static_cast<SniTray*>(self_ptr);
     const std::string name = method;
     g_dbus_method_invocation_return_value(invocation, nullptr);
@@ -159,8 +159,7 @@ class SniTray final : public Tray {
       // The click happened in the panel, just now; let a present() that
       // follows count as the user's own action.
       note_user_action(0);
-    }
-    else if (name == "ContextMenu") event.button = MouseButton::Right;
+    } else if (name == "ContextMenu") event.button = MouseButton::Right;
     else if (name == "SecondaryActivate") event.button = MouseButton::Middle;
     else return;  // Scroll
     // A host reports a finished click, so the release is what we see.
@@ -169,8 +168,8 @@ class SniTray final : public Tray {
     if (auto on_event = self->options_.on_event) on_event(event);
   }
 
-  static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                   const gchar* property, GError** error, gpointer self_ptr) {
+  static GVariant* on_get_property(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* property,
+                                   GError** error, gpointer self_ptr) {
     auto* self = static_cast<SniTray*>(self_ptr);
     const std::string name = property;
     if (name == "Category") return g_variant_new_string("ApplicationStatus");

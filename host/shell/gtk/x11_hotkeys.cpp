@@ -103,8 +103,9 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
     if (!grab.keycode) return Status::failure("cannot find the key of " + describe(shortcut) + " on this keyboard");
 
     gdk_x11_display_error_trap_push(display_);
-    for (unsigned extra : lock_variants()) XGrabKey(xdisplay_, grab.keycode, grab.modifiers | extra,
-                                                    GDK_WINDOW_XID(root_), False, GrabModeAsync, GrabModeAsync);
+    for (unsigned extra : lock_variants())
+      XGrabKey(xdisplay_, grab.keycode, grab.modifiers | extra, GDK_WINDOW_XID(root_), False, GrabModeAsync,
+               GrabModeAsync);
     const int error = gdk_x11_display_error_trap_pop(display_);
     if (error) {
       // Give back whatever part of the combination we did get.

@@ -14,7 +14,8 @@ enum class Modifier : std::uint8_t { Shift = 1, Control = 2, Alt = 4, Super = 8 
 class ModifierSet {
  public:
   constexpr ModifierSet() = default;
-  constexpr ModifierSet(Modifier m) : bits_(std::uint8_t(m)) {}  // NOLINT(google-explicit-constructor): one key is a set
+  constexpr ModifierSet(Modifier m)
+      : bits_(std::uint8_t(m)) {}  // NOLINT(google-explicit-constructor): one key is a set
   constexpr bool has(Modifier m) const { return (bits_ & std::uint8_t(m)) != 0; }
   constexpr std::uint8_t bits() const { return bits_; }
   friend constexpr ModifierSet operator|(ModifierSet a, ModifierSet b) { return ModifierSet(a.bits_ | b.bits_); }

@@ -25,7 +25,9 @@ inline Reply call(const CommandTable& table, const AppHandle& app, const std::st
                   Json args = Json::object(), ManualRuntime* runtime = nullptr) {
   auto reply = std::make_shared<Reply>();
   table.dispatch(Invocation{command, std::move(args), kCallingWindow, app},
-                 Responder([reply](bool ok, const Json& value) { *reply = Reply{true, ok, value}; }));
+                 Responder([reply](bool ok, const Json& value) {
+                   *reply = Reply{true, ok, value};
+                 }));
   if (runtime) runtime->run_ready();
   return *reply;
 }

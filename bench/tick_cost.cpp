@@ -51,6 +51,7 @@ void BM_Tick(benchmark::State& bench) {
   Engine e;
   // Long enough never to complete inside the benchmark.
   e.state.start(e.app, 307445734561825860ULL, {});
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark library's loop variable
   for (auto _ : bench) e.runtime->advance(shell::Millis(1000));
   benchmark::DoNotOptimize(e.payload_bytes);
   bench.counters["ticks"] = double(bench.iterations());
@@ -61,6 +62,7 @@ BENCHMARK(BM_Tick)->Unit(benchmark::kMicrosecond);
 void BM_EmitSnapshot(benchmark::State& bench) {
   Engine e;
   timer_v2::TimerV2Snapshot s{30, 1800, timer_v2::TimerV2Status::Running};
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark library's loop variable
   for (auto _ : bench) {
     --s.remaining_seconds;
     timer_v2::emit_snapshot(e.app, s);
@@ -72,6 +74,7 @@ BENCHMARK(BM_EmitSnapshot)->Unit(benchmark::kMicrosecond);
 // A start that replaces a running countdown: stop, emit, new loop.
 void BM_StartReplacing(benchmark::State& bench) {
   Engine e;
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark library's loop variable
   for (auto _ : bench) {
     e.state.start(e.app, 30, {});
     e.runtime->run_ready();

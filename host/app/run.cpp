@@ -17,7 +17,7 @@ namespace nivo::app {
 
 namespace {
 
-constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr std::size_t kContextStack = std::size_t{8} << 20;  // 8 MiB
 
 // Builds the context on a thread of its own with an 8 MiB stack and waits
 // for it: the generated tables are large, and the main thread's stack is

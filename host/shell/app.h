@@ -3,6 +3,7 @@
 // managed state, events, the runtime and the windows. Cheap to copy; every
 // copy refers to the same application.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/error.h"
@@ -54,7 +55,24 @@ class AppHandle {
   }
 
  private:
+  friend class WeakAppHandle;
   std::shared_ptr<AppCore> core_;
+};
+
+// A handle that does not keep the application alive: for what the
+// application itself owns (tasks on its runtime, its listeners), which
+// would otherwise keep it, and so themselves, alive for ever.
+class WeakAppHandle {
+ public:
+  explicit WeakAppHandle(const AppHandle& app) : core_(app.core_) {}
+  // The application, or nothing once it is gone.
+  std::optional<AppHandle> lock() const {
+    if (auto core = core_.lock()) return AppHandle(std::move(core));
+    return std::nullopt;
+  }
+
+ private:
+  std::weak_ptr<AppCore> core_;
 };
 
 }  // namespace nivo::shell

@@ -62,7 +62,8 @@ AppHooks Builder::build(const AppContext& context) {
     if (on_window_event_) on_window_event_(app, e);
   };
   auto calls = std::make_shared<const PageCalls>(std::move(table), context.allowed, app);
-  hooks.on_page_message = [calls](const std::string& window, std::string_view message, std::optional<Error> refusal,
+  hooks.on_page_message = [calls](const std::string& window, std::string_view message,
+                                  const std::optional<Error>& refusal,
                                   PageReply reply) { calls->handle(window, message, refusal, std::move(reply)); };
   hooks.on_page_committed = [interest](const std::string& window) { interest->forget_window(window); };
   // The listener lives in the application's own event table, so it must

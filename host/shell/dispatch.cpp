@@ -12,7 +12,7 @@ struct Responder::Once {
 
 Responder::Responder(Send send) : once_(std::make_shared<Once>()) { once_->send = std::move(send); }
 
-void Responder::resolve(Json value) const {
+void Responder::resolve(const Json& value) const {
   if (!once_->done.exchange(true)) once_->send(true, value);
 }
 

@@ -18,7 +18,7 @@ class Responder {
  public:
   using Send = std::function<void(bool ok, const Json& value_or_error)>;
   explicit Responder(Send send);
-  void resolve(Json value) const;
+  void resolve(const Json& value) const;
   void reject(const Error& error) const;
 
  private:
@@ -77,7 +77,7 @@ class CommandTable {
   using SyncHandler = std::function<Json(const Invocation&)>;
   // Runs as a task on the runtime; answers through the responder, at once
   // or later. A CommandError thrown before it answers becomes the reply.
-  using AsyncHandler = std::function<void(const Invocation&, Responder)>;
+  using AsyncHandler = std::function<void(const Invocation&, const Responder&)>;
 
   void add_sync(const std::string& name, SyncHandler handler);
   void add_async(const std::string& name, AsyncHandler handler);

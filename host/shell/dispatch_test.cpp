@@ -22,9 +22,9 @@ class DispatchTest : public ::testing::Test {
       managed<Named>(c, "tray");
       return Json(nullptr);
     });
-    table_.add_async("later",
-                     [](const Invocation& c, Responder r) { c.app.runtime().spawn([r] { r.resolve("done"); }); });
-    table_.add_async("refuses", [](const Invocation&, Responder) { throw CommandError("no, thanks"); });
+    table_.add_async(
+        "later", [](const Invocation& c, const Responder& r) { c.app.runtime().spawn([r] { r.resolve("done"); }); });
+    table_.add_async("refuses", [](const Invocation&, const Responder&) { throw CommandError("no, thanks"); });
   }
 
   Reply call(const std::string& command, const std::string& args_json) {

@@ -17,7 +17,7 @@ class PageCallsTest : public ::testing::Test {
     CommandTable table;
     table.add_sync("echo", [](const Invocation& c) { return arg<Json>(c, "value"); });
     table.add_sync("who", [](const Invocation& c) { return Json(c.window_label); });
-    table.add_async("later", [](const Invocation&, Responder r) { r.resolve("done"); });
+    table.add_async("later", [](const Invocation&, const Responder& r) { r.resolve("done"); });
     table.add_sync("plugin:svc|granted", [](const Invocation&) { return Json(true); });
     table.add_sync("plugin:svc|withheld", [](const Invocation&) { return Json(true); });
     calls_ = std::make_unique<PageCalls>(
@@ -29,10 +29,11 @@ class PageCallsTest : public ::testing::Test {
   }
 
   // Every reply to one message, parsed.
-  std::vector<Json> send(std::string_view message, std::optional<Error> refusal = std::nullopt,
+  std::vector<Json> send(std::string_view message, const std::optional<Error>& refusal = std::nullopt,
                          const std::string& window = "main") {
     auto replies = std::make_shared<std::vector<Json>>();
-    calls_->handle(window, message, refusal, [replies](std::string text) { replies->push_back(Json::parse(text)); });
+    calls_->handle(window, message, refusal,
+                   [replies](const std::string& text) { replies->push_back(Json::parse(text)); });
     runtime_->run_ready();
     return *replies;
   }

@@ -13,14 +13,14 @@ TEST(AsyncMutex, WaitersAreServedInArrivalOrderAfterTheHolderReleases) {
   std::vector<std::string> seen;
   m.lock(
       [&](std::vector<std::string>& log) {
-        log.push_back("first");
+        log.emplace_back("first");
         // Arrive while the mutex is held: queued, not run inline.
-        m.lock([](auto& l) { l.push_back("second"); }, [&] { seen.push_back("second released"); });
+        m.lock([](auto& l) { l.push_back("second"); }, [&] { seen.emplace_back("second released"); });
         m.lock([](auto& l) { l.push_back("third"); });
         EXPECT_EQ(log.size(), 1u);
       },
       [&] {
-        seen.push_back("first released");
+        seen.emplace_back("first released");
         // Arrives after the queued ones: must not overtake them.
         m.lock([](auto& l) { l.push_back("fourth"); });
       });
@@ -38,6 +38,7 @@ TEST(AsyncMutex, ExcludesAcrossThreadsAndLosesNoWaiter) {
   AsyncMutex<Counter> m;
   std::atomic<int> overlaps{0};
   std::vector<std::thread> threads;
+  threads.reserve(4);
   for (int t = 0; t < 4; ++t)
     threads.emplace_back([&] {
       for (int i = 0; i < 20000; ++i)

@@ -13,7 +13,7 @@ using shell::Responder;
 std::shared_ptr<TimerV2State> state_of(const Invocation& call) { return shell::managed<TimerV2State>(call, "state"); }
 
 // Null on success, the error text otherwise.
-TimerV2State::Done reply_to(Responder responder) {
+TimerV2State::Done reply_to(const Responder& responder) {
   return [responder](const Status& outcome) {
     if (outcome.ok()) responder.resolve(nullptr);
     else responder.reject(outcome.error());
@@ -23,21 +23,21 @@ TimerV2State::Done reply_to(Responder responder) {
 }  // namespace
 
 void register_timer_v2_commands(shell::CommandTable& table) {
-  table.add_async("start_timer_v2", [](const Invocation& call, Responder responder) {
+  table.add_async("start_timer_v2", [](const Invocation& call, const Responder& responder) {
     auto state = state_of(call);
     const auto minutes = shell::arg<std::uint64_t>(call, "minutes");
     state->start(call.app, minutes, reply_to(responder));
   });
-  table.add_async("pause_timer_v2", [](const Invocation& call, Responder responder) {
+  table.add_async("pause_timer_v2", [](const Invocation& call, const Responder& responder) {
     state_of(call)->pause(call.app, reply_to(responder));
   });
-  table.add_async("resume_timer_v2", [](const Invocation& call, Responder responder) {
+  table.add_async("resume_timer_v2", [](const Invocation& call, const Responder& responder) {
     state_of(call)->resume(call.app, reply_to(responder));
   });
-  table.add_async("cancel_timer_v2", [](const Invocation& call, Responder responder) {
+  table.add_async("cancel_timer_v2", [](const Invocation& call, const Responder& responder) {
     state_of(call)->cancel(call.app, reply_to(responder));
   });
-  table.add_async("get_timer_v2_state", [](const Invocation& call, Responder responder) {
+  table.add_async("get_timer_v2_state", [](const Invocation& call, const Responder& responder) {
     state_of(call)->snapshot([responder](TimerV2Snapshot s) { responder.resolve(snapshot_json(s)); });
   });
 }

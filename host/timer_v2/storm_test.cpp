@@ -31,7 +31,7 @@ struct Model {
   }
   void report_completed() {
     events.push_back(completed());
-    titles.push_back("Nivo Focus");
+    titles.emplace_back("Nivo Focus");
   }
   // Applies a command at time `now`; returns false for the resume refusal.
   // `stops_loop` tells whether the command took a loop out of the record.

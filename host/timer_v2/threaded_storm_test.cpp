@@ -119,8 +119,14 @@ TEST(TimerThreadedStorm, EventStreamStaysThatOfOneCountdown) {
     return Status::success();
   });
 
+  // At least a thousand commands, and more until the ticks have raced them
+  // often enough, however fast this machine (or sanitizer) runs.
+  const auto loop_events = [&checker] {
+    std::lock_guard guard(checker.mutex);
+    return checker.loop_events;
+  };
   std::mt19937 rng(7);
-  for (int i = 0; i < 1000; ++i) {
+  for (int i = 0; i < 1000 || (loop_events() <= 100 && i < 100000); ++i) {
     const unsigned roll = rng() % 4;
     runtime->spawn([state, app, roll] {
       switch (roll) {
@@ -133,7 +139,7 @@ TEST(TimerThreadedStorm, EventStreamStaysThatOfOneCountdown) {
     std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
   }
   std::promise<void> drained;
-  state->cancel(app, [&](Status) { drained.set_value(); });
+  state->cancel(app, [&](const Status&) { drained.set_value(); });
   drained.get_future().wait();
   runtime->shut_down();
   core->runtime.reset();  // the handlers still queued refer back to the core

@@ -11,22 +11,25 @@ namespace {
 
 std::atomic<std::uint64_t> next_loop_id{1};
 
+// The loop is owned by its pending sleep, which the application's runtime
+// owns: it keeps only a weak handle, or the application could never go away.
 class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
  public:
-  TimerLoop(shell::AppHandle app, std::shared_ptr<TimerRecord> record, std::shared_ptr<LoopGate> gate)
-      : app_(std::move(app)), record_(std::move(record)), gate_(std::move(gate)) {}
+  TimerLoop(const shell::AppHandle& app, std::shared_ptr<TimerRecord> record, std::shared_ptr<LoopGate> gate)
+      : app_(app), record_(std::move(record)), gate_(std::move(gate)) {}
 
   // A plain sleep before every tick: the time a tick takes is never caught up.
-  void sleep_then_tick() {
-    gate_->arm(app_.runtime().sleep(tick_period(), [self = shared_from_this()] { self->tick(); }));
+  void sleep_then_tick(const shell::AppHandle& app) {
+    gate_->arm(app.runtime().sleep(tick_period(), [self = shared_from_this()] { self->tick(); }));
   }
 
  private:
   void tick() {
     const auto fired = gate_->disarm();
-    if (gate_->stopped()) return;
+    auto app = app_.lock();
+    if (!app || gate_->stopped()) return;
     record_->lock([self = shared_from_this()](TimerV2Inner& r) { self->count_down(r); },
-                  [self = shared_from_this()] { self->report(); });
+                  [self = shared_from_this(), app = *app] { self->report(app); });
   }
 
   // Under the mutex: a handful of field updates and a copy, nothing more.
@@ -40,20 +43,20 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
   }
 
   // After the release. The gate makes this all-or-nothing against a stop.
-  void report() {
+  void report(const shell::AppHandle& app) {
     if (!counted_) return;
     const TimerLoopTestSeam& seam = timer_loop_test_seam();
     if (seam.after_release) seam.after_release(gate_->id());
     const bool completed = copy_.status == TimerV2Status::Completed;
     const bool live = gate_->run_if_live([&] {
       if (seam.before_emit) seam.before_emit(gate_->id());
-      emit_snapshot(app_, copy_);
-      if (completed && !gate_->stopped()) emit_completed(app_);
+      emit_snapshot(app, copy_);
+      if (completed && !gate_->stopped()) emit_completed(app);
     });
-    if (live && !completed) sleep_then_tick();
+    if (live && !completed) sleep_then_tick(app);
   }
 
-  shell::AppHandle app_;
+  shell::WeakAppHandle app_;
   std::shared_ptr<TimerRecord> record_;
   std::shared_ptr<LoopGate> gate_;
   // Handed from count_down to report; both run on the same thread, one tick at a time.
@@ -68,9 +71,9 @@ TimerLoopTestSeam& timer_loop_test_seam() {
   return seam;
 }
 
-TimerLoopHandle spawn_timer_loop(shell::AppHandle app, std::shared_ptr<TimerRecord> record) {
+TimerLoopHandle spawn_timer_loop(const shell::AppHandle& app, std::shared_ptr<TimerRecord> record) {
   auto gate = std::make_shared<LoopGate>(next_loop_id.fetch_add(1));
-  std::make_shared<TimerLoop>(std::move(app), std::move(record), gate)->sleep_then_tick();
+  std::make_shared<TimerLoop>(app, std::move(record), gate)->sleep_then_tick(app);
   return TimerLoopHandle(std::move(gate));
 }
 

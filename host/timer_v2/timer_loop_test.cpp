@@ -28,12 +28,12 @@ TEST_F(TimerLoopTest, FiveMinuteCountdownEndsWithCompletedAndNothingAfter) {
     expected_events.push_back(update(5, left, "running"));
     char title[8];
     std::snprintf(title, sizeof title, "%02d:%02d", left / 60, left % 60);
-    expected_titles.push_back(title);
+    expected_titles.emplace_back(title);
   }
   expected_events.push_back(update(5, 0, "completed"));
   expected_events.push_back(completed());
-  expected_titles.push_back("--:--");
-  expected_titles.push_back("Nivo Focus");
+  expected_titles.emplace_back("--:--");
+  expected_titles.emplace_back("Nivo Focus");
 
   h.runtime->advance(shell::Millis(1));
   EXPECT_EQ(h.events.back(), update(5, 299, "running"));

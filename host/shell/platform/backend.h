@@ -33,7 +33,8 @@ struct AppHooks {
   // A message from the bridge of window `window`. `refusal` is set when the
   // back end will not accept it (it does not come from the program's own
   // origin); the reply then carries that text.
-  std::function<void(const std::string& window, std::string_view message, std::optional<Error> refusal, PageReply)>
+  std::function<void(const std::string& window, std::string_view message, const std::optional<Error>& refusal,
+                     PageReply)>
       on_page_message;
   // The page of `window` has committed a new document: it listens to nothing yet.
   std::function<void(const std::string& window)> on_page_committed;

@@ -13,6 +13,7 @@ namespace nivo::shell::testing {
 // The window the test's calls come from.
 inline constexpr const char* kCallingWindow = "main";
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a null Json is built without allocating
 struct Reply {
   bool answered = false;
   bool ok = false;

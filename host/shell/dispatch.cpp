@@ -117,7 +117,7 @@ void CommandTable::add_async(const std::string& name, AsyncHandler handler) {
   handlers_[name] = Entry{nullptr, std::move(handler)};
 }
 
-void CommandTable::dispatch(Invocation call, Responder responder) const {
+void CommandTable::dispatch(Invocation call, const Responder& responder) const {
   auto it = handlers_.find(call.command);
   if (it == handlers_.end()) {
     responder.reject(not_found_text(call.command));

@@ -85,7 +85,7 @@ class CommandTable {
 
   // Looks the command up and runs it; every outcome goes to `responder`.
   // The caller has already checked permissions.
-  void dispatch(Invocation call, Responder responder) const;
+  void dispatch(Invocation call, const Responder& responder) const;
 
  private:
   struct Entry {

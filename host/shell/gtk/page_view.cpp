@@ -126,7 +126,7 @@ void PageView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScri
   };
   std::optional<Error> refusal;
   if (!self->from_own_origin()) refusal = "calls are accepted only from " + std::string(kPageOrigin);
-  self->hooks_.on_page_message(self->options_.window_label, message_text(value), std::move(refusal), std::move(answer));
+  self->hooks_.on_page_message(self->options_.window_label, message_text(value), refusal, std::move(answer));
 }
 
 gboolean PageView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,

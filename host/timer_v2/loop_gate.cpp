@@ -1,13 +1,11 @@
 #include "loop_gate.h"
 
-#include <utility>
-
 namespace nivo::timer_v2 {
 
 void LoopGate::stop() {
   std::lock_guard guard(mutex_);
   stopped_ = true;
-  if (sleep_) sleep_->cancel();
+  if (auto sleep = sleep_.lock()) sleep->cancel();
   sleep_.reset();
 }
 
@@ -16,18 +14,18 @@ bool LoopGate::stopped() const {
   return stopped_;
 }
 
-void LoopGate::arm(std::shared_ptr<shell::Sleep> sleep) {
+void LoopGate::arm(const std::shared_ptr<shell::Sleep>& sleep) {
   std::lock_guard guard(mutex_);
   if (stopped_) {
     sleep->cancel();
     return;
   }
-  sleep_ = std::move(sleep);
+  sleep_ = sleep;
 }
 
-std::shared_ptr<shell::Sleep> LoopGate::disarm() {
+void LoopGate::disarm() {
   std::lock_guard guard(mutex_);
-  return std::exchange(sleep_, nullptr);
+  sleep_.reset();
 }
 
 }  // namespace nivo::timer_v2

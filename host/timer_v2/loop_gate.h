@@ -26,12 +26,13 @@ class LoopGate {
   void stop();
   bool stopped() const;
 
-  // Keeps the loop's pending sleep so `stop` can cancel it; cancels it at
-  // once if the loop was stopped meanwhile.
-  void arm(std::shared_ptr<shell::Sleep> sleep);
-  // Gives back the sleep that has just fired. The sleep's task owns the
-  // loop, so keeping it here would keep the loop alive after it ended.
-  std::shared_ptr<shell::Sleep> disarm();
+  // Notes the loop's pending sleep so `stop` can cancel it; cancels it at
+  // once if the loop was stopped meanwhile. Only weakly: the runtime owns
+  // the sleep, the sleep's task owns the loop and the loop owns this gate,
+  // so a strong hold here would make a cycle that outlives the runtime.
+  void arm(const std::shared_ptr<shell::Sleep>& sleep);
+  // Forgets the sleep that has just fired.
+  void disarm();
 
   // Runs `f` unless stopped, holding `stop` off until it returns. Returns
   // whether it ran. Recursive so that a listener that stops the loop from
@@ -48,7 +49,7 @@ class LoopGate {
   const std::uint64_t id_;
   mutable std::recursive_mutex mutex_;
   bool stopped_ = false;
-  std::shared_ptr<shell::Sleep> sleep_;
+  std::weak_ptr<shell::Sleep> sleep_;
 };
 
 // What the timer record keeps of a running loop: the only way to stop it.

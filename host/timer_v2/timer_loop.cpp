@@ -12,7 +12,8 @@ namespace {
 std::atomic<std::uint64_t> next_loop_id{1};
 
 // The loop is owned by its pending sleep, which the application's runtime
-// owns: it keeps only a weak handle, or the application could never go away.
+// and the record's loop handle own: it keeps the application and the record
+// only weakly, or neither could ever go away.
 class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
  public:
   TimerLoop(const shell::AppHandle& app, std::shared_ptr<TimerRecord> record, std::shared_ptr<LoopGate> gate)
@@ -25,11 +26,12 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
 
  private:
   void tick() {
-    const auto fired = gate_->disarm();
+    gate_->disarm();
     auto app = app_.lock();
-    if (!app || gate_->stopped()) return;
-    record_->lock([self = shared_from_this()](TimerV2Inner& r) { self->count_down(r); },
-                  [self = shared_from_this(), app = *app] { self->report(app); });
+    auto record = record_.lock();
+    if (!app || !record || gate_->stopped()) return;
+    record->lock([self = shared_from_this()](TimerV2Inner& r) { self->count_down(r); },
+                 [self = shared_from_this(), app = *app] { self->report(app); });
   }
 
   // Under the mutex: a handful of field updates and a copy, nothing more.
@@ -57,7 +59,7 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
   }
 
   shell::WeakAppHandle app_;
-  std::shared_ptr<TimerRecord> record_;
+  std::weak_ptr<TimerRecord> record_;
   std::shared_ptr<LoopGate> gate_;
   // Handed from count_down to report; both run on the same thread, one tick at a time.
   TimerV2Snapshot copy_;

@@ -38,9 +38,7 @@ LaunchOutcome claim_or_hand_over(shell::SessionInstance& session, const LaunchAr
 
 void on_instance_request(const shell::AppHandle& app, shell::InstanceRequest request) {
   switch (request) {
-    case shell::InstanceRequest::Activate:
-      reveal_main_window(app);
-      break;
+    case shell::InstanceRequest::Activate: reveal_main_window(app); break;
     case shell::InstanceRequest::Quit:
       if (shell::Platform* platform = app.platform()) platform->exit(0);
       break;

@@ -21,8 +21,8 @@ LaunchArguments parse_launch_arguments(const std::vector<std::string>& args);
 
 struct LaunchOutcome {
   bool run_here = true;
-  int exit_code = 0;      // when not run here
-  std::string log_line;   // one line for standard error; empty for none
+  int exit_code = 0;     // when not run here
+  std::string log_line;  // one line for standard error; empty for none
 };
 
 // Meets the session before anything is built: claims the application id

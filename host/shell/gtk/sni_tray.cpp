@@ -178,8 +178,8 @@ class SniTray final : public Tray {
     if (name == "Id") return g_variant_new_string(g_get_application_name() ? g_get_application_name() : "nivo-timer");
     if (name == "Title" || name == "XAyatanaLabel") return g_variant_new_string(self->title_.c_str());
     if (name == "ToolTip")
-      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmap(), g_get_application_name() ? g_get_application_name() : "",
-                           self->title_.c_str());
+      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmap(),
+                           g_get_application_name() ? g_get_application_name() : "", self->title_.c_str());
     if (name == "Status") return g_variant_new_string("Active");
     if (name == "WindowId") return g_variant_new_int32(0);
     if (name == "IconPixmap") return g_variant_ref(self->pixmap_);

@@ -51,15 +51,20 @@ TEST_P(ClaimOrHandOver, DecidesWhoRuns) {
   const LaunchOutcome outcome = claim_or_hand_over(session, c.launch, [&](InstanceRequest) { ++handled; });
 
   EXPECT_EQ(outcome.run_here, c.run_here);
-  if (!outcome.run_here) EXPECT_EQ(outcome.exit_code, c.exit_code);
+  if (!outcome.run_here) {
+    EXPECT_EQ(outcome.exit_code, c.exit_code);
+  }
   std::vector<InstanceRequest> sent;
   for (const auto& [id, request] : session.sent) {
     EXPECT_EQ(id, config::kIdentifier);
     sent.push_back(request);
   }
   EXPECT_EQ(sent, c.sent);
-  if (*c.log) EXPECT_THAT(outcome.log_line, HasSubstr(c.log));
-  else EXPECT_THAT(outcome.log_line, IsEmpty());
+  if (*c.log) {
+    EXPECT_THAT(outcome.log_line, HasSubstr(c.log));
+  } else {
+    EXPECT_THAT(outcome.log_line, IsEmpty());
+  }
   // The instance that runs here serves later launches.
   if (c.run_here && !c.launch.automation && !c.claim_error) {
     ASSERT_TRUE(session.handler);

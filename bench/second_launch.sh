@@ -26,14 +26,19 @@ for _ in $(seq 800); do grep -q first_paint_ms "$WORK/probe.out" && break; sleep
 line=$(cat "$WORK/probe.out")
 pid=$(sed -n 's/^pid=\([0-9]*\).*/\1/p' <<< "$line")
 first_paint=$(sed -n 's/.*first_paint_ms=//p' <<< "$line")
-window=$(xdotool search --all --pid "$pid" --name '^nivo-timer$' | head -n 1)
+# The top-level window, not GTK's hidden group leader of the same name.
+window=
+for w in $(xdotool search --all --pid "$pid" --name '^nivo-timer$'); do
+  [[ $(xwininfo -id "$w") == *"Width: 448"* ]] && window=$w
+done
+[[ -n $window ]] || { echo "no nivo-timer window found" >&2; exit 1; }
 
-viewable() { xwininfo -id "$window" | grep -q 'IsViewable'; }
+viewable() { [[ $(xwininfo -id "$window") == *IsViewable* ]]; }
 now_ms() { date +%s.%N | awk '{ printf "%.1f", $1 * 1000 }'; }
 
 times=()
 for _ in $(seq "$RUNS"); do
-  "$WM_DELETE" "$window"
+  "$WM_DELETE" "$window" > /dev/null
   for _ in $(seq 200); do viewable || break; sleep 0.01; done
   start=$(now_ms)
   "$BUILD/nivo-timer" > /dev/null 2>&1

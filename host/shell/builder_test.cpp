@@ -15,10 +15,10 @@ TEST(BuilderOnExit, EveryStepRunsOnceInTheOrderAddedWithTheApplication) {
   Builder builder(std::make_shared<ManualRuntime>());
   std::vector<std::string> ran;
   builder.on_exit([&](const AppHandle& app) {
-    ran.push_back("save");
+    ran.emplace_back("save");
     EXPECT_NE(app.try_state<ResourceTable>(), nullptr) << "the application's state is still there";
   });
-  builder.on_exit([&](const AppHandle&) { ran.push_back("flush"); });
+  builder.on_exit([&](const AppHandle&) { ran.emplace_back("flush"); });
   const AppHooks hooks = builder.build(AppContext{});
   EXPECT_TRUE(ran.empty()) << "nothing runs before the loop ends";
   ASSERT_TRUE(hooks.on_exit);

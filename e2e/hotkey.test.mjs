@@ -17,6 +17,9 @@ function focusedWindow() {
 }
 
 // Runs the program itself, outside WebDriver, on the same display and bus.
+// The program under WebDriver runs with --automation and so does not hold
+// the session's one-instance name: this launch is the session's instance,
+// goes on to the hot key and finds it taken.
 function runSecondInstance() {
   const home = mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-second-'));
   return new Promise((resolve, reject) => {
@@ -117,7 +120,7 @@ describe('the Super+E hot key', () => {
     }
   });
 
-  it('stops a second instance at setup while the first holds the key', async () => {
+  it('stops a program at setup while another holds the key', async () => {
     const second = await runSecondInstance();
     assert.equal(second.signal, null, `ended by ${second.signal}; stderr: ${second.stderr}`);
     assert.equal(second.code, 101, second.stderr);

@@ -22,7 +22,11 @@ async function labelSignals(watcher) {
       .filter(Boolean)
       .map((kv) => kv.split('=')),
   );
-  return { label: Number(counts.XAyatanaNewLabel ?? 0), title: Number(counts.NewTitle ?? 0) };
+  return {
+    label: Number(counts.XAyatanaNewLabel ?? 0),
+    title: Number(counts.NewTitle ?? 0),
+    tooltip: Number(counts.NewToolTip ?? 0),
+  };
 }
 
 describe('the tray icon', () => {
@@ -53,11 +57,13 @@ describe('the tray icon', () => {
       assert.deepEqual({ ok: reply.ok, value: reply.value }, { ok: true, value: null }, text);
       assert.equal(await watcher.label(), text);
       assert.equal(await watcher.title(), text);
+      // Panels that show no label show the tooltip on hover: it carries the same text.
+      assert.equal(await watcher.get('ToolTip'), `('', [], 'nivo-timer', '${text}')`);
       // A panel re-reads the label only when the item says it changed.
       await waitFor(
         async () => {
           const now = await labelSignals(watcher);
-          return now.label > before.label && now.title > before.title;
+          return now.label > before.label && now.title > before.title && now.tooltip > before.tooltip;
         },
         { what: `the change signals for "${text}"` },
       );

@@ -3,13 +3,17 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "assemble.h"
+#include "base/log.h"
 #include "config/context.h"
+#include "instance/single_instance.h"
 #include "shell/builder.h"
 #include "shell/gtk/gtk_backend.h"
 
@@ -56,13 +60,28 @@ config::Context generate_context_on_own_thread() {
 void run(int argc, char** argv) {
   shell::gtk::GtkBackend::Options backend_options;
   for (int i = 0; i < argc; ++i) backend_options.argv.emplace_back(argv[i]);
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--automation") == 0) backend_options.automation = true;
+  const LaunchArguments launch =
+      parse_launch_arguments(std::vector<std::string>(backend_options.argv.begin() + 1, backend_options.argv.end()));
+  backend_options.automation = launch.automation;
 
   // The back end first: its constructor makes this thread the main thread,
   // and it outlives the application's state, which holds its tray and hot key.
   shell::gtk::GtkBackend backend(std::move(backend_options));
+
+  // Before anything is built, so a launch that only hands over stays quick.
+  // Requests are served only once the loop runs, by when the slot is set.
+  // Held weakly: the back end, which keeps the handler, outlives the application.
+  auto app = std::make_shared<std::optional<shell::WeakAppHandle>>();
+  const LaunchOutcome outcome =
+      claim_or_hand_over(backend.session_instance(), launch, [app](shell::InstanceRequest request) {
+        if (!*app) return;
+        if (auto live = (*app)->lock()) on_instance_request(*live, request);
+      });
+  if (!outcome.log_line.empty()) log_line(outcome.log_line);
+  if (!outcome.run_here) std::exit(outcome.exit_code);
+
   shell::Builder builder;
+  *app = shell::WeakAppHandle(builder.handle());
   assemble(builder);
 
   const config::Context context = generate_context_on_own_thread();

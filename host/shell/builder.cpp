@@ -35,6 +35,11 @@ Builder& Builder::on_window_event(std::function<void(const AppHandle&, WindowEve
   return *this;
 }
 
+Builder& Builder::on_exit(std::function<void(const AppHandle&)> step) {
+  on_exit_.push_back(std::move(step));
+  return *this;
+}
+
 Builder& Builder::command_table(CommandTable commands) {
   commands_ = std::move(commands);
   return *this;
@@ -60,6 +65,9 @@ AppHooks Builder::build(const AppContext& context) {
   hooks.setup = [this, app]() { return setup_ ? setup_(app) : Status::success(); };
   hooks.on_window_event = [this, app](WindowEvent& e) {
     if (on_window_event_) on_window_event_(app, e);
+  };
+  hooks.on_exit = [this, app]() {
+    for (const auto& step : on_exit_) step(app);
   };
   auto calls = std::make_shared<const PageCalls>(std::move(table), context.allowed, app);
   hooks.on_page_message = [calls](const std::string& window, std::string_view message,

@@ -39,6 +39,9 @@ class Builder {
 
   Builder& setup(std::function<Status(const AppHandle&)> step);
   Builder& on_window_event(std::function<void(const AppHandle&, WindowEvent&)> handler);
+  // Runs once on the main thread when the run loop has ended, whichever
+  // way the program quits. Several steps run in the order they were added.
+  Builder& on_exit(std::function<void(const AppHandle&)> step);
   // The program's own commands; the services add theirs when the application is built.
   Builder& command_table(CommandTable commands);
 
@@ -55,6 +58,7 @@ class Builder {
   std::vector<std::unique_ptr<Service>> services_;
   std::function<Status(const AppHandle&)> setup_;
   std::function<void(const AppHandle&, WindowEvent&)> on_window_event_;
+  std::vector<std::function<void(const AppHandle&)>> on_exit_;
   CommandTable commands_;
 };
 

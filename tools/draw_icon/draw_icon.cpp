@@ -43,11 +43,15 @@ double segment_distance(double px, double py, double ax, double ay, double bx, d
   return std::hypot(px - ax - t * dx, py - ay - t * dy);
 }
 
-// The mark in unit coordinates, centre (0, 0), y down. What covers a point.
+// The mark in unit coordinates, centre (0, 0), y down; the raster and the
+// vector drawing share these.
+constexpr double kDisc = 0.47, kRing = 0.29, kStroke = 0.085, kSweep = 270;  // degrees, clockwise from 12
+constexpr double kHandX = 0.13, kHandY = -0.13, kHub = 0.065;
+
+// What covers a point.
 enum class Paint { None, Disc, White };
 
 Paint paint_at(double x, double y) {
-  constexpr double kDisc = 0.47, kRing = 0.29, kStroke = 0.085, kSweep = 270;  // degrees, clockwise from 12
   const double r = std::hypot(x, y);
   if (r > kDisc) return Paint::None;
 
@@ -59,8 +63,8 @@ Paint paint_at(double x, double y) {
   const bool on_caps = std::hypot(x, y + kRing) <= kStroke / 2 ||
                        std::hypot(x - kRing * std::sin(end), y + kRing * std::cos(end)) <= kStroke / 2;
   // Hand from the centre towards half past one, and the hub.
-  const bool on_hand = segment_distance(x, y, 0, 0, 0.13, -0.13) <= kStroke / 2;
-  const bool on_hub = r <= 0.065;
+  const bool on_hand = segment_distance(x, y, 0, 0, kHandX, kHandY) <= kStroke / 2;
+  const bool on_hub = r <= kHub;
   return on_ring || on_caps || on_hand || on_hub ? Paint::White : Paint::Disc;
 }
 
@@ -178,6 +182,30 @@ std::vector<std::uint8_t> ico() {
   return out;
 }
 
+// The same mark as a scalable drawing for the desktop's icon theme.
+std::string svg() {
+  constexpr double kSize = 256, c = kSize / 2;
+  const Rgb emerald = oklch_to_srgb(0.596, 0.145, 163.225);
+  char fill[8];
+  std::snprintf(fill, sizeof fill, "#%02x%02x%02x", int(std::lround(emerald.r * 255)),
+                int(std::lround(emerald.g * 255)), int(std::lround(emerald.b * 255)));
+  const double end = kSweep * kPi / 180;
+  char text[1024];
+  std::snprintf(text, sizeof text,
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+                "  <circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"%s\"/>\n"
+                "  <g fill=\"none\" stroke=\"#ffffff\" stroke-width=\"%g\" stroke-linecap=\"round\">\n"
+                "    <path d=\"M %g %g A %g %g 0 %d 1 %g %g\"/>\n"
+                "    <path d=\"M %g %g L %g %g\"/>\n"
+                "  </g>\n"
+                "  <circle cx=\"%g\" cy=\"%g\" r=\"%g\" fill=\"#ffffff\"/>\n"
+                "</svg>\n",
+                c, c, kDisc * kSize, fill, kStroke * kSize, c, c - kRing * kSize, kRing * kSize, kRing * kSize,
+                kSweep > 180 ? 1 : 0, c + kRing * kSize * std::sin(end), c - kRing * kSize * std::cos(end), c, c,
+                c + kHandX * kSize, c + kHandY * kSize, c, c, kHub * kSize);
+  return text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,5 +219,7 @@ int main(int argc, char** argv) {
   write_file(dir + "/128x128@2x.png", png_bytes(256));
   write_file(dir + "/icon.icns", icns());
   write_file(dir + "/icon.ico", ico());
+  const std::string vector = svg();
+  write_file(dir + "/icon.svg", std::vector<std::uint8_t>(vector.begin(), vector.end()));
   return 0;
 }

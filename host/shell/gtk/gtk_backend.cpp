@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "dbus_instance.h"
 #include "main_thread.h"
 #include "native_window.h"
 #include "page_view.h"
@@ -21,6 +22,7 @@ namespace nivo::shell::gtk {
 
 struct GtkBackend::Impl {
   GtkMainThread main_thread;
+  DbusSessionInstance instance;
   WebKitWebContext* web_context = nullptr;  // owned
   std::map<std::string, std::shared_ptr<NativeWindow>> windows;
   std::map<std::string, std::unique_ptr<PageView>> views;
@@ -95,6 +97,21 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(hand_over_view), link);
 }
 
+// Linux has no application menu; Ctrl + Q is its Quit everywhere, and the
+// page binds no Ctrl + Q of its own. Window accelerators come before the
+// web view sees the key.
+void add_quit_key(GtkWindow* window) {
+  GtkAccelGroup* accels = gtk_accel_group_new();
+  GClosure* quit = g_cclosure_new(G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType) -> gboolean {
+                                    gtk_main_quit();
+                                    return TRUE;
+                                  }),
+                                  nullptr, nullptr);
+  gtk_accel_group_connect(accels, GDK_KEY_q, GDK_CONTROL_MASK, GtkAccelFlags(0), quit);
+  gtk_window_add_accel_group(window, accels);
+  g_object_unref(accels);  // the window holds it
+}
+
 gboolean quit_on_signal(gpointer) {
   gtk_main_quit();
   return G_SOURCE_CONTINUE;  // removed by run() once the loop has ended
@@ -118,6 +135,8 @@ GtkBackend::~GtkBackend() {
 }
 
 MainThread& GtkBackend::main_thread() { return impl_->main_thread; }
+
+SessionInstance& GtkBackend::session_instance() { return impl_->instance; }
 
 Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) {
   return create_sni_tray(std::move(options));
@@ -159,7 +178,10 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   require_main_thread(__func__);
   if (!gtk_init_check(nullptr, nullptr))
     return Status::failure("cannot open a display: is DISPLAY set and an X server running?");
-  g_set_prgname(context.product_name.c_str());
+  // The window's WM class and, on Wayland, its app id: the desktop entry's
+  // name, so docks and the overview group the window under its launcher.
+  g_set_prgname(context.identifier.c_str());
+  gdk_set_program_class(context.identifier.c_str());
   g_set_application_name(context.product_name.c_str());
 
   impl_->web_context = make_web_context(context);
@@ -171,6 +193,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
         impl_->web_context, PageView::Options{config.label, config.url, hooks.page_scripts, options_.automation}, hooks,
         impl_->main_thread);
     gtk_container_add(GTK_CONTAINER(window->gtk_window()), GTK_WIDGET(view->view()));
+    add_quit_key(window->gtk_window());
     gtk_widget_show(GTK_WIDGET(view->view()));
     // Keys typed into the window go to the page.
     gtk_widget_grab_focus(GTK_WIDGET(view->view()));
@@ -202,6 +225,9 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   g_source_remove(sigint);
   g_source_remove(sigterm);
 
+  // Every way out ends the loop and comes here: the exit steps run once,
+  // while the windows and the main thread's queue still stand.
+  if (hooks.on_exit) hooks.on_exit();
   impl_->main_thread.shut_down();
   impl_->views.clear();
   impl_->windows.clear();

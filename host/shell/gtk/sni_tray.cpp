@@ -18,8 +18,8 @@ constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 
-// No Menu and no ToolTip: a left click must reach us as Activate, and the
-// label carries everything the user needs.
+// No Menu: a left click must reach us as Activate. The tooltip repeats the
+// label for the panels that show no label (KDE Plasma among them).
 constexpr const char* kIntrospection = R"xml(
 <node>
   <interface name="org.kde.StatusNotifierItem">
@@ -38,6 +38,7 @@ constexpr const char* kIntrospection = R"xml(
     <property name="ItemIsMenu" type="b" access="read"/>
     <property name="XAyatanaLabel" type="s" access="read"/>
     <property name="XAyatanaLabelGuide" type="s" access="read"/>
+    <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
@@ -134,7 +135,8 @@ class SniTray final : public Tray {
     g_autoptr(GError) error = nullptr;
     if (!g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "XAyatanaNewLabel",
                                        g_variant_new("(ss)", title_.c_str(), ""), &error) ||
-        !g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "NewTitle", nullptr, &error))
+        !g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "NewTitle", nullptr, &error) ||
+        !g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "NewToolTip", nullptr, &error))
       return Status::failure("cannot update the tray title: " + message_of(error));
     return Status::success();
   }
@@ -173,8 +175,11 @@ class SniTray final : public Tray {
     auto* self = static_cast<SniTray*>(self_ptr);
     const std::string name = property;
     if (name == "Category") return g_variant_new_string("ApplicationStatus");
-    if (name == "Id") return g_variant_new_string(g_get_prgname() ? g_get_prgname() : "nivo-timer");
+    if (name == "Id") return g_variant_new_string(g_get_application_name() ? g_get_application_name() : "nivo-timer");
     if (name == "Title" || name == "XAyatanaLabel") return g_variant_new_string(self->title_.c_str());
+    if (name == "ToolTip")
+      return g_variant_new("(s@a(iiay)ss)", "", empty_pixmap(),
+                           g_get_application_name() ? g_get_application_name() : "", self->title_.c_str());
     if (name == "Status") return g_variant_new_string("Active");
     if (name == "WindowId") return g_variant_new_int32(0);
     if (name == "IconPixmap") return g_variant_ref(self->pixmap_);

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "hotkey.h"
 #include "main_thread.h"
+#include "session_instance.h"
 #include "tray.h"
 #include "window.h"
 
@@ -18,6 +19,9 @@ class Platform {
   virtual MainThread& main_thread() = 0;
   virtual Result<std::shared_ptr<Tray>> create_tray(TrayOptions options) = 0;
   virtual Result<std::shared_ptr<GlobalShortcuts>> create_global_shortcuts(ShortcutHandler handler) = 0;
+  // Usable before the application runs: a later launch hands over to the
+  // running instance without building anything of its own.
+  virtual SessionInstance& session_instance() = 0;
   // Main thread: the window with this label, or null.
   virtual std::shared_ptr<Window> window(const std::string& label) = 0;
   // Hands an address to the system's default handler for it; no shell in between.

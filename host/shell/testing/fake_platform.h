@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/app.h"
@@ -91,6 +92,32 @@ class FakeGlobalShortcuts final : public GlobalShortcuts {
   std::optional<Error> register_error;
 };
 
+// Holds the application id when `holder` says so; records what is sent.
+class FakeSessionInstance final : public SessionInstance {
+ public:
+  Result<bool> claim(const std::string& app_id, InstanceHandler h) override {
+    claimed.push_back(app_id);
+    if (claim_error) return Result<bool>::failure(*claim_error);
+    if (held_elsewhere) return false;
+    handler = std::move(h);
+    return true;
+  }
+  Status send(const std::string& app_id, InstanceRequest request) override {
+    sent.emplace_back(app_id, request);
+    if (holder_ends_on_send) held_elsewhere = false;
+    if (!held_elsewhere) return Status::failure("no one holds " + app_id);
+    return send_error ? Status::failure(*send_error) : Status::success();
+  }
+
+  bool held_elsewhere = false;
+  bool holder_ends_on_send = false;  // the holder quits just as a request reaches it
+  std::optional<Error> claim_error;  // set: claiming fails, as without a bus
+  std::optional<Error> send_error;   // set: the holder does not answer
+  std::vector<std::string> claimed;
+  std::vector<std::pair<std::string, InstanceRequest>> sent;
+  InstanceHandler handler;
+};
+
 class FakePlatform final : public Platform {
  public:
   MainThread& main_thread() override { return main; }
@@ -109,6 +136,8 @@ class FakePlatform final : public Platform {
     shortcuts->register_error = register_error;
     return std::shared_ptr<GlobalShortcuts>(shortcuts);
   }
+
+  SessionInstance& session_instance() override { return instance; }
 
   std::shared_ptr<Window> window(const std::string& label) override {
     auto it = windows.find(label);
@@ -141,6 +170,7 @@ class FakePlatform final : public Platform {
   ShortcutHandler shortcut_handler;
   std::shared_ptr<FakeGlobalShortcuts> shortcuts;
 
+  FakeSessionInstance instance;
   std::vector<std::string> opened_urls;
   int restarts = 0;
   std::vector<int> exit_codes;

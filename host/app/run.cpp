@@ -12,6 +12,7 @@
 #include "config/context.h"
 #include "shell/builder.h"
 #include "shell/gtk/gtk_backend.h"
+#include "updater.h"
 
 namespace nivo::app {
 
@@ -54,6 +55,7 @@ config::Context generate_context_on_own_thread() {
 }  // namespace
 
 void run(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kReplaceBundleFlag) == 0) std::exit(replace_bundle_command(argv[2], argv[3]));
   shell::gtk::GtkBackend::Options backend_options;
   for (int i = 0; i < argc; ++i) backend_options.argv.emplace_back(argv[i]);
   for (int i = 1; i < argc; ++i)

@@ -1,6 +1,6 @@
 #include "bundle.h"
 
-#include <stdlib.h>
+#include <cstdlib>
 
 #include <cerrno>
 

@@ -31,7 +31,9 @@ class Install : public ::testing::Test {
     before = snapshot(bundle);
   }
   InstallOptions options(MovePath move = move_path) {
-    return InstallOptions{bundle, temp, {"/opt/nivo-timer/bin/nivo-timer", "--replace-bundle"},
+    return InstallOptions{bundle,
+                          temp,
+                          {"/opt/nivo-timer/bin/nivo-timer", "--replace-bundle"},
                           [this](const std::vector<std::string>& argv) {
                             privileged_calls.push_back(argv);
                             return false;
@@ -77,15 +79,32 @@ const Entry kProgram{Entry::kFile, "b/bin/nivo-timer", "program 2"};
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileArchive,
     ::testing::Values(
-        Hostile{"traversal", {kProgram, {Entry::kFile, "b/../../escaped", "x"}}, "the update archive holds a path that leaves its folder: b/../../escaped"},
-        Hostile{"absolute", {kProgram, {Entry::kFile, "/tmp/escaped", "x"}}, "the update archive holds an absolute path: /tmp/escaped"},
-        Hostile{"symlink_out", {kProgram, {Entry::kSymlink, "b/share/out", "../../../escaped"}}, "the update archive holds a link that points outside it: b/share/out"},
-        Hostile{"symlink_absolute", {kProgram, {Entry::kSymlink, "b/etc", "/etc"}}, "the update archive holds a link that points outside it: b/etc"},
-        Hostile{"write_through_symlink", {kProgram, {Entry::kSymlink, "b/up", "."}, {Entry::kSymlink, "b/up/x", "../.."}}, "the update archive holds a link that points outside it: b/up/x"},
-        Hostile{"hardlink_out", {kProgram, {Entry::kHardlink, "b/passwd", "/etc/passwd"}}, "the update archive holds a hard link that points outside it: b/passwd"},
-        Hostile{"hardlink_traversal", {kProgram, {Entry::kHardlink, "b/x", "b/../../escaped"}}, "the update archive holds a hard link that points outside it: b/x"},
-        Hostile{"device", {kProgram, {Entry::kDevice, "b/null", ""}}, "the update archive holds a special file: b/null"},
-        Hostile{"two_top_folders", {kProgram, {Entry::kFile, "other/x", "x"}}, "the update archive holds more than one top folder: other/x"},
+        Hostile{"traversal",
+                {kProgram, {Entry::kFile, "b/../../escaped", "x"}},
+                "the update archive holds a path that leaves its folder: b/../../escaped"},
+        Hostile{"absolute",
+                {kProgram, {Entry::kFile, "/tmp/escaped", "x"}},
+                "the update archive holds an absolute path: /tmp/escaped"},
+        Hostile{"symlink_out",
+                {kProgram, {Entry::kSymlink, "b/share/out", "../../../escaped"}},
+                "the update archive holds a link that points outside it: b/share/out"},
+        Hostile{"symlink_absolute",
+                {kProgram, {Entry::kSymlink, "b/etc", "/etc"}},
+                "the update archive holds a link that points outside it: b/etc"},
+        Hostile{"write_through_symlink",
+                {kProgram, {Entry::kSymlink, "b/up", "."}, {Entry::kSymlink, "b/up/x", "../.."}},
+                "the update archive holds a link that points outside it: b/up/x"},
+        Hostile{"hardlink_out",
+                {kProgram, {Entry::kHardlink, "b/passwd", "/etc/passwd"}},
+                "the update archive holds a hard link that points outside it: b/passwd"},
+        Hostile{"hardlink_traversal",
+                {kProgram, {Entry::kHardlink, "b/x", "b/../../escaped"}},
+                "the update archive holds a hard link that points outside it: b/x"},
+        Hostile{
+            "device", {kProgram, {Entry::kDevice, "b/null", ""}}, "the update archive holds a special file: b/null"},
+        Hostile{"two_top_folders",
+                {kProgram, {Entry::kFile, "other/x", "x"}},
+                "the update archive holds more than one top folder: other/x"},
         Hostile{"no_program", {{Entry::kFile, "b/README", "x"}}, "the update archive does not hold bin/nivo-timer"},
         Hostile{"empty", {}, "the update archive is empty"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -106,7 +125,8 @@ TEST_F(Install, PutsTheOldBundleBackWhenTheFinalMoveFails) {
   };
   const Status s = install_bundle(testing::bundle_archive("program 2"), options(failing_second_move));
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error(), "cannot replace " + bundle.string() + ": " + std::make_error_code(std::errc::io_error).message());
+  EXPECT_EQ(s.error(),
+            "cannot replace " + bundle.string() + ": " + std::make_error_code(std::errc::io_error).message());
   EXPECT_EQ(snapshot(bundle), before);
   expect_no_leftovers();
 }

@@ -53,6 +53,11 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   const std::string_view piece(data, size * count);
   if (piece.empty()) return 0;
   curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->head.status);
+  // One allocation of the announced size rather than doubling growth, which
+  // would briefly hold twice the archive.
+  constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 30;
+  if (t->body.empty() && t->head.content_length && *t->head.content_length <= kMaxReserve)
+    t->body.reserve(*t->head.content_length);
   t->body.append(piece);
   if (*t->on_chunk) (*t->on_chunk)(t->head, piece);
   return piece.size();
@@ -117,7 +122,8 @@ Result<HttpResponse> http_get(const HttpRequest& request, const OnChunk& on_chun
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
 
   const CURLcode rc = curl_easy_perform(c);
-  if (rc != CURLE_OK) return Result<HttpResponse>::failure(std::string("error sending request: ") + curl_easy_strerror(rc));
+  if (rc != CURLE_OK)
+    return Result<HttpResponse>::failure(std::string("error sending request: ") + curl_easy_strerror(rc));
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.head.status);
   t.head.body = std::move(t.body);
   return std::move(t.head);

@@ -82,7 +82,8 @@ Result<Release> parse_manifest(const Json& manifest, const std::string& target) 
   auto date = optional_string(manifest, "pub_date");
   if (!date.ok()) return R::failure(date.error());
   if (date.value()) {
-    if (Status s = check_rfc3339(*date.value()); !s.ok()) return R::failure("invalid value for `pub_date`: " + s.error());
+    if (Status s = check_rfc3339(*date.value()); !s.ok())
+      return R::failure("invalid value for `pub_date`: " + s.error());
     r.pub_date = date.value();
   }
 

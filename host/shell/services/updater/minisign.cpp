@@ -67,8 +67,7 @@ Status verify_minisign(std::string_view data, const std::string& pubkey_b64, con
     return Status::failure("the update signature is not a minisign signature");
 
   const std::string algorithm = sig->substr(0, 2);
-  if (algorithm != "ED" && algorithm != "Ed")
-    return Status::failure("the update signature uses an unknown algorithm");
+  if (algorithm != "ED" && algorithm != "Ed") return Status::failure("the update signature uses an unknown algorithm");
   if (sig->compare(2, kKeyIdBytes, *key, 2, kKeyIdBytes) != 0)
     return Status::failure("the update was signed with another key than the updater's public key");
 

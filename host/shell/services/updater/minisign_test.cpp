@@ -9,7 +9,6 @@ namespace {
 
 using testing::base64;
 using testing::MinisignKey;
-using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
@@ -17,8 +16,8 @@ using testing::write_file;
 std::vector<std::string> lines(const std::string& sig_b64) {
   std::string text(sig_b64.size(), '\0');
   std::size_t len = 0;
-  sodium_base642bin(reinterpret_cast<unsigned char*>(text.data()), text.size(), sig_b64.data(), sig_b64.size(),
-                    nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL);
+  sodium_base642bin(reinterpret_cast<unsigned char*>(text.data()), text.size(), sig_b64.data(), sig_b64.size(), nullptr,
+                    &len, nullptr, sodium_base64_VARIANT_ORIGINAL);
   text.resize(len);
   std::vector<std::string> out;
   std::istringstream in(text);

@@ -4,7 +4,6 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <sodium.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -112,10 +111,11 @@ inline std::string make_tar_gz(const std::vector<Entry>& entries) {
 
 // A well-formed bundle archive whose program file reads `program`.
 inline std::string bundle_archive(const std::string& program) {
-  return make_tar_gz({{Entry::kDir, "nivo-timer/", ""},
-                      {Entry::kFile, "nivo-timer/bin/nivo-timer", program},
-                      {Entry::kFile, "nivo-timer/share/applications/com.quillon.nivo-timer.desktop", "[Desktop Entry]\n"},
-                      {Entry::kSymlink, "nivo-timer/share/current", "applications"}});
+  return make_tar_gz(
+      {{Entry::kDir, "nivo-timer/", ""},
+       {Entry::kFile, "nivo-timer/bin/nivo-timer", program},
+       {Entry::kFile, "nivo-timer/share/applications/com.quillon.nivo-timer.desktop", "[Desktop Entry]\n"},
+       {Entry::kSymlink, "nivo-timer/share/current", "applications"}});
 }
 
 inline std::string base64(const std::string& data) {

@@ -166,8 +166,8 @@ Result<std::string> download_verified(const UpdaterSettings& s, HttpRequest requ
 Status install_verified(const UpdaterSettings& s, const std::string& bytes) {
   auto bundle = find_bundle(s.executable);
   if (!bundle.ok()) return Status::failure(bundle.error());
-  return install_bundle(bytes, InstallOptions{bundle.value(), s.temp_dir, s.privileged_replace, s.run_privileged,
-                                              s.move});
+  return install_bundle(bytes,
+                        InstallOptions{bundle.value(), s.temp_dir, s.privileged_replace, s.run_privileged, s.move});
 }
 
 template <class T>
@@ -181,7 +181,8 @@ std::shared_ptr<T> resource(const Invocation& call, const std::string& key) {
 
 Channel channel_arg(const Invocation& call, const std::string& key) {
   if (!call.args.contains(key))
-    throw CommandError(invalid_args_text(call.command, key, "command " + call.command + " missing required key " + key));
+    throw CommandError(
+        invalid_args_text(call.command, key, "command " + call.command + " missing required key " + key));
   auto channel = Channel::from_arg(call.args.at(key));
   if (!channel.ok()) throw CommandError(invalid_args_text(call.command, key, channel.error()));
   return channel.value();
@@ -273,19 +274,18 @@ void UpdaterService::register_commands(CommandTable& table) {
     });
   });
 
-  table.add_async(plugin_key("updater", "download_and_install"),
-                  [s](const Invocation& call, const Responder& responder) {
-                    auto update = resource<FoundUpdate>(call, "rid");
-                    const Channel channel = channel_arg(call, "onEvent");
-                    HttpRequest request = request_options(call, *s);
-                    s->run_blocking([s, update, channel, request, responder, app = call.app] {
-                      auto bytes = download_verified(*s, request, update->release, channel, app);
-                      if (!bytes.ok()) return responder.reject(bytes.error());
-                      Status installed = install_verified(*s, bytes.value());
-                      answer(responder,
-                             installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
-                    });
-                  });
+  table.add_async(
+      plugin_key("updater", "download_and_install"), [s](const Invocation& call, const Responder& responder) {
+        auto update = resource<FoundUpdate>(call, "rid");
+        const Channel channel = channel_arg(call, "onEvent");
+        HttpRequest request = request_options(call, *s);
+        s->run_blocking([s, update, channel, request, responder, app = call.app] {
+          auto bytes = download_verified(*s, request, update->release, channel, app);
+          if (!bytes.ok()) return responder.reject(bytes.error());
+          Status installed = install_verified(*s, bytes.value());
+          answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
+        });
+      });
 }
 
 }  // namespace nivo::shell::updater

@@ -28,12 +28,15 @@ struct Answer {
 };
 
 Answer failed(const std::string& error) { return Answer{error, 0, "", std::nullopt, {}}; }
-Answer with_status(long status, const std::string& reason) { return Answer{std::nullopt, status, reason, std::nullopt, {}}; }
+Answer with_status(long status, const std::string& reason) {
+  return Answer{std::nullopt, status, reason, std::nullopt, {}};
+}
 Answer with_body(const std::string& body) { return Answer{std::nullopt, 200, "OK", std::nullopt, {body}}; }
 
 Answer manifest(const std::string& version, const std::string& signature = "SIG") {
-  Json m{{"version", version},
-         {"platforms", Json{{"linux-x86_64", Json{{"url", "https://releases.test/a.tar.gz"}, {"signature", signature}}}}}};
+  Json m{
+      {"version", version},
+      {"platforms", Json{{"linux-x86_64", Json{{"url", "https://releases.test/a.tar.gz"}, {"signature", signature}}}}}};
   return with_body(m.dump());
 }
 
@@ -166,11 +169,21 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CheckOutcome,
     ::testing::Values(
         CheckCase{"no_content_stops", {with_status(204, "No Content"), manifest("1.3.0")}, Json(nullptr)},
-        CheckCase{"not_json_fails_at_once", {with_body("<html>"), manifest("1.3.0")}, Json("the updater response is not valid JSON")},
-        CheckCase{"transport_error_remembered", {failed("error sending request: timeout"), with_status(404, "Not Found")}, Json("error sending request: timeout")},
-        CheckCase{"no_manifest_anywhere", {with_status(404, "Not Found"), with_status(503, "Busy")}, Json(kNoReleaseError)},
-        CheckCase{"bad_manifest_then_good", {with_body(R"({"version":"1.2.0"})"), manifest("1.3.0")}, Json{{"version", "1.3.0"}}},
-        CheckCase{"platform_missing", {with_body(R"({"version":"1.2.0","platforms":{"linux-aarch64":{"url":"u","signature":"s"}}})"), with_status(404, "Not Found")}, Json("the platform `linux-x86_64` was not found on the response `platforms` object")}),
+        CheckCase{"not_json_fails_at_once",
+                  {with_body("<html>"), manifest("1.3.0")},
+                  Json("the updater response is not valid JSON")},
+        CheckCase{"transport_error_remembered",
+                  {failed("error sending request: timeout"), with_status(404, "Not Found")},
+                  Json("error sending request: timeout")},
+        CheckCase{
+            "no_manifest_anywhere", {with_status(404, "Not Found"), with_status(503, "Busy")}, Json(kNoReleaseError)},
+        CheckCase{"bad_manifest_then_good",
+                  {with_body(R"({"version":"1.2.0"})"), manifest("1.3.0")},
+                  Json{{"version", "1.3.0"}}},
+        CheckCase{"platform_missing",
+                  {with_body(R"({"version":"1.2.0","platforms":{"linux-aarch64":{"url":"u","signature":"s"}}})"),
+                   with_status(404, "Not Found")},
+                  Json("the platform `linux-x86_64` was not found on the response `platforms` object")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Updater, RefusesBeforeAnyRequest) {
@@ -205,24 +218,27 @@ TEST_F(Updater, DownloadsWithEventsVerifiesAndInstalls) {
   answers.push_back(manifest("1.2.0", signature));
   // Three pieces, as a server sends them.
   const std::size_t third = archive.size() / 3;
-  answers.push_back(Answer{std::nullopt, 200, "OK", archive.size(),
+  answers.push_back(Answer{std::nullopt,
+                           200,
+                           "OK",
+                           archive.size(),
                            {archive.substr(0, third), archive.substr(third, third), archive.substr(2 * third)}});
   const auto t = table(settings());
   const Reply found = run(t, "plugin:updater|check");
   ASSERT_TRUE(found.ok) << found.value;
-  const Reply installed = run(t, "plugin:updater|download_and_install",
-                              Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:7"}});
+  const Reply installed =
+      run(t, "plugin:updater|download_and_install", Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:7"}});
   ASSERT_TRUE(installed.ok) << installed.value;
   EXPECT_EQ(installed.value, nullptr);
   const std::string n = std::to_string(third);
-  EXPECT_EQ(events, (std::vector<std::string>{
-                        "__channel__:7 {\"event\":\"Started\",\"data\":{\"contentLength\":" +
-                            std::to_string(archive.size()) + "}}",
-                        "__channel__:7 {\"event\":\"Progress\",\"data\":{\"chunkLength\":" + n + "}}",
-                        "__channel__:7 {\"event\":\"Progress\",\"data\":{\"chunkLength\":" + n + "}}",
-                        "__channel__:7 {\"event\":\"Progress\",\"data\":{\"chunkLength\":" +
-                            std::to_string(archive.size() - 2 * third) + "}}",
-                        "__channel__:7 {\"event\":\"Finished\"}"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"__channel__:7 {\"event\":\"Started\",\"data\":{\"contentLength\":" +
+                                          std::to_string(archive.size()) + "}}",
+                                      "__channel__:7 {\"event\":\"Progress\",\"data\":{\"chunkLength\":" + n + "}}",
+                                      "__channel__:7 {\"event\":\"Progress\",\"data\":{\"chunkLength\":" + n + "}}",
+                                      "__channel__:7 {\"event\":\"Progress\",\"data\":{\"chunkLength\":" +
+                                          std::to_string(archive.size() - 2 * third) + "}}",
+                                      "__channel__:7 {\"event\":\"Finished\"}"}));
   EXPECT_EQ(requests[1].url, "https://releases.test/a.tar.gz");
   EXPECT_EQ(requests[1].headers,
             (std::vector<std::pair<std::string, std::string>>{{"Accept", "application/octet-stream"}}));
@@ -238,8 +254,8 @@ TEST_F(Updater, ATamperedArchiveChangesNothing) {
   const auto t = table(settings());
   const Reply found = run(t, "plugin:updater|check");
   const auto before = testing::snapshot(dir.path() / "bundle");
-  const Reply r = run(t, "plugin:updater|download_and_install",
-                      Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
+  const Reply r =
+      run(t, "plugin:updater|download_and_install", Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.value, "the update signature does not match the downloaded archive");
   EXPECT_EQ(events.back(), "__channel__:1 {\"event\":\"Finished\"}") << "finished comes before the check";
@@ -265,16 +281,16 @@ TEST_F(Updater, DownloadThenInstallByResourceIds) {
   answers.push_back(with_body(archive));
   const auto t = table(settings());
   const Reply found = run(t, "plugin:updater|check");
-  const Reply bytes = run(t, "plugin:updater|download", Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:2"}});
+  const Reply bytes =
+      run(t, "plugin:updater|download", Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:2"}});
   ASSERT_TRUE(bytes.ok) << bytes.value;
   EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.1.9");
-  const Reply r =
-      run(t, "plugin:updater|install", Json{{"updateRid", found.value["rid"]}, {"bytesRid", bytes.value}});
+  const Reply r = run(t, "plugin:updater|install", Json{{"updateRid", found.value["rid"]}, {"bytesRid", bytes.value}});
   ASSERT_TRUE(r.ok) << r.value;
   EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.2.0");
   // Bytes are only ever held after their check, so an update id is no bytes id.
-  const Reply wrong = run(t, "plugin:updater|install",
-                          Json{{"updateRid", found.value["rid"]}, {"bytesRid", found.value["rid"]}});
+  const Reply wrong =
+      run(t, "plugin:updater|install", Json{{"updateRid", found.value["rid"]}, {"bytesRid", found.value["rid"]}});
   EXPECT_EQ(wrong.value, "resource id " + found.value["rid"].dump() + " is invalid");
 }
 

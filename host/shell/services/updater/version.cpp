@@ -39,11 +39,12 @@ std::vector<std::string> split_dots(const std::string& s) {
 Result<std::vector<std::string>> parse_identifiers(const std::string& s, const char* part, bool numeric_rule) {
   auto ids = split_dots(s);
   for (const auto& id : ids) {
-    if (id.empty()) return Result<std::vector<std::string>>::failure("empty identifier segment in " + std::string(part));
+    if (id.empty())
+      return Result<std::vector<std::string>>::failure("empty identifier segment in " + std::string(part));
     for (unsigned char c : id)
       if (!std::isalnum(c) && c != '-')
-        return Result<std::vector<std::string>>::failure("unexpected character '" + std::string(1, char(c)) +
-                                                         "' in " + part);
+        return Result<std::vector<std::string>>::failure("unexpected character '" + std::string(1, char(c)) + "' in " +
+                                                         part);
     if (numeric_rule && id.size() > 1 && id[0] == '0' && all_digits(id))
       return Result<std::vector<std::string>>::failure("invalid leading zero in " + std::string(part) + " identifier");
   }

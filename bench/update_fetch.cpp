@@ -2,12 +2,15 @@
 // the updater does, for update_download.sh to time beside curl + minisign.
 // Usage: update_fetch URL PUBKEY_B64 SIGNATURE_B64 [CA_FILE]
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "shell/services/updater/http.h"
 #include "shell/services/updater/minisign.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int fetch_and_verify(int argc, char** argv) {
   using namespace nivo::shell::updater;
   if (argc < 4) {
     std::fprintf(stderr, "usage: update_fetch URL PUBKEY_B64 SIGNATURE_B64 [CA_FILE]\n");
@@ -29,4 +32,15 @@ int main(int argc, char** argv) {
   }
   std::printf("%zu bytes in %zu pieces, signature good\n", response.value().body.size(), pieces);
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return fetch_and_verify(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "update_fetch: %s\n", e.what());
+    return 1;
+  }
 }

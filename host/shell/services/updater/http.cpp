@@ -98,7 +98,10 @@ Result<HttpResponse> http_get(const HttpRequest& request, const OnChunk& on_chun
   auto add = [&](const std::string& line) { list.reset(curl_slist_append(list.release(), line.c_str())); };
   bool has_user_agent = false;
   for (const auto& [name, value] : request.headers) {
-    add(name + ": " + value);
+    std::string line = name;
+    line += ": ";
+    line += value;
+    add(line);
     if (iequals(name, "user-agent")) has_user_agent = true;
   }
   if (!has_user_agent && !request.user_agent.empty()) add("User-Agent: " + request.user_agent);

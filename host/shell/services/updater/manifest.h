@@ -9,6 +9,7 @@
 
 namespace nivo::shell::updater {
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a null Json is built without allocating
 struct Release {
   Version version;
   std::string version_text;  // as sent, leading "v"s removed

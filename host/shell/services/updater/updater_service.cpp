@@ -18,8 +18,6 @@ extern char** environ;
 
 namespace nivo::shell::updater {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // A release found by a check, held for the page under a rid.
@@ -222,6 +220,7 @@ bool run_with_pkexec(const std::vector<std::string>& argv) {
   std::vector<std::string> full{"pkexec"};
   full.insert(full.end(), argv.begin(), argv.end());
   std::vector<char*> args;
+  args.reserve(full.size() + 1);
   for (auto& a : full) args.push_back(a.data());
   args.push_back(nullptr);
   pid_t pid = 0;

@@ -15,7 +15,6 @@ namespace {
 using shell::testing::call;
 using shell::testing::page_args;
 using shell::testing::Reply;
-namespace fs = std::filesystem;
 
 // What the fake server answers for one request: a transport error, or a
 // status with the body in pieces.
@@ -62,7 +61,7 @@ class Updater : public ::testing::Test {
     s.current_version = "1.1.9";
     s.executable = dir.path() / "bundle" / "bin" / "nivo-timer";
     s.temp_dir = dir.path();
-    s.run_blocking = [](Task t) { t(); };
+    s.run_blocking = [](const Task& t) { t(); };
     s.http = [this](const HttpRequest& r, const OnChunk& on_chunk) -> Result<HttpResponse> {
       requests.push_back(r);
       if (answers.empty()) return Result<HttpResponse>::failure("no answer scripted");
@@ -90,7 +89,7 @@ class Updater : public ::testing::Test {
   }
 
   std::string signed_archive(std::string& signature) {
-    const std::string archive = testing::bundle_archive("program 1.2.0");
+    std::string archive = testing::bundle_archive("program 1.2.0");
     testing::write_file(dir.path() / "a.tar.gz", archive);
     signature = key->sign_b64(dir.path() / "a.tar.gz", false);
     return archive;

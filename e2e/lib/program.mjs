@@ -39,8 +39,8 @@ export { waitFor };
 export class Program {
   // env: extra environment for the program (NIVO_TICK_MS and the like).
   // prepare(dirs): runs before the program starts, e.g. to write files
-  // into its XDG folders.
-  static async start({ env = {}, prepare } = {}) {
+  // into its XDG folders. binary: another copy of the program to start.
+  static async start({ env = {}, prepare, binary = path.join(buildDir, 'nivo-timer') } = {}) {
     const home = mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-'));
     const dirs = {
       XDG_DATA_HOME: path.join(home, 'data'),
@@ -64,7 +64,7 @@ export class Program {
     const base = `http://127.0.0.1:${port}`;
     await waitFor(() => fetch(`${base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
     const session = await Session.create(base, {
-      'webkitgtk:browserOptions': { binary: path.join(buildDir, 'nivo-timer'), args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary, args: ['--automation'] },
     });
     const program = new Program(session, driver, home, () => log);
     await waitFor(() => program.execute('return !!document.querySelector("#root > *")'), { what: 'the page' });

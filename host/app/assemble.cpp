@@ -6,6 +6,7 @@
 #include "shell/services/opener/opener_service.h"
 #include "shell/services/process/process_service.h"
 #include "timer_v2/timer_v2_state.h"
+#include "updater.h"
 #include "window/main_window.h"
 
 namespace nivo::app {
@@ -13,6 +14,7 @@ namespace nivo::app {
 void assemble(shell::Builder& builder) {
   builder.service(std::make_unique<shell::ProcessService>());
   builder.manage(std::make_shared<timer_v2::TimerV2State>());
+  builder.service(std::make_unique<shell::updater::UpdaterService>(updater_settings()));
   builder.setup(setup);
   // The opener's scope is the permission table's; it is built into the
   // program, so reading it here does not wait for the context.

@@ -6,7 +6,7 @@
 namespace nivo::app {
 
 // Registers the program with `builder` in its order: the process service,
-// the timer state, the setup step, the opener, the window-close rule and
+// the timer state, the updater, the setup step, the opener, the window-close rule and
 // the command table. The program's `run` and the bridge fuzzer share it.
 void assemble(shell::Builder& builder);
 

@@ -16,6 +16,7 @@
 #include "instance/single_instance.h"
 #include "shell/builder.h"
 #include "shell/gtk/gtk_backend.h"
+#include "updater.h"
 
 namespace nivo::app {
 
@@ -58,6 +59,7 @@ config::Context generate_context_on_own_thread() {
 }  // namespace
 
 void run(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], kReplaceBundleFlag) == 0) std::exit(replace_bundle_command(argv[2], argv[3]));
   shell::gtk::GtkBackend::Options backend_options;
   for (int i = 0; i < argc; ++i) backend_options.argv.emplace_back(argv[i]);
   const LaunchArguments launch =

@@ -1,5 +1,7 @@
 #include "context.h"
 
+#include <cstdlib>
+
 #include "default_icon.h"
 #include "identity.h"
 
@@ -15,10 +17,21 @@ Context generate_context() {
   c.default_window_icon = default_window_icon();
   c.page_files = page_files();
   c.permissions = builtin_permissions();
-  // Build settings: each builder supplies their own release server and key.
-  if (*NIVO_UPDATER_ENDPOINT) c.updater.endpoints.emplace_back(NIVO_UPDATER_ENDPOINT);
-  c.updater.pubkey = NIVO_UPDATER_PUBKEY;
+  c.updater = builtin_updater_config();
   return c;
+}
+
+UpdaterConfig builtin_updater_config() {
+  UpdaterConfig u;
+  // Build settings: each builder supplies their own release server and key;
+  // with no endpoint the program never asks for updates.
+  if (*NIVO_UPDATER_ENDPOINT) u.endpoints.emplace_back(NIVO_UPDATER_ENDPOINT);
+  u.pubkey = NIVO_UPDATER_PUBKEY;
+#ifdef NIVO_TEST_SEAMS
+  // The end-to-end release server's certificate comes from a test authority.
+  if (const char* ca = std::getenv("NIVO_UPDATER_CA_FILE")) u.ca_file = ca;
+#endif
+  return u;
 }
 
 }  // namespace nivo::config

@@ -15,7 +15,11 @@ struct UpdaterConfig {
   std::vector<std::string> endpoints;  // release manifest addresses
   std::string pubkey;                  // Base64 of the minisign public-key file
   std::string windows_install_mode = "passive";
+  std::string ca_file;  // empty: the system's certificate store
 };
+
+// The update source alone; the updater reads it before the context exists.
+UpdaterConfig builtin_updater_config();
 
 struct Context {
   std::string product_name;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "base/log.h"
 #include "dbus_instance.h"
 #include "main_thread.h"
 #include "native_window.h"
@@ -28,6 +29,9 @@ struct GtkBackend::Impl {
   std::map<std::string, std::unique_ptr<PageView>> views;
   bool restart_requested = false;
   int exit_code = 0;
+  // The program file as started: after an update has replaced it, the
+  // process's own link names the old, deleted file.
+  std::string executable;
 };
 
 namespace {
@@ -128,6 +132,8 @@ constexpr const char* kSystemAllocatorVariable = "Malloc";
 
 GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
   g_setenv(kSystemAllocatorVariable, "1", FALSE);
+  g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+  if (self) impl_->executable = self;
 }
 
 GtkBackend::~GtkBackend() {
@@ -164,6 +170,11 @@ Status GtkBackend::open_url(const std::string& url) {
 
 void GtkBackend::restart() {
   require_main_thread(__func__);
+  // A program that cannot start keeps the running one.
+  if (impl_->executable.empty() || access(impl_->executable.c_str(), X_OK) != 0) {
+    log_line("restart failed: " + impl_->executable + " cannot be run");
+    return;
+  }
   impl_->restart_requested = true;
   gtk_main_quit();
 }
@@ -235,7 +246,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
     std::vector<char*> argv;
     for (auto& a : options_.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
+    execv(impl_->executable.c_str(), argv.data());
     return Status::failure(std::string("restart failed: ") + g_strerror(errno));
   }
   if (impl_->exit_code != 0) std::exit(impl_->exit_code);

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { UpdatePrompt } from '../update/UpdatePrompt';
 import { cx } from './cx';
 
 interface PageContainerProps {
@@ -13,5 +14,10 @@ interface PageContainerProps {
  * both start anew with every screen that mounts this frame.
  */
 export function PageContainer({ children, className }: PageContainerProps) {
-  return <div className={cx('page-container', className)}>{children}</div>;
+  return (
+    <>
+      <UpdatePrompt />
+      <div className={cx('page-container', className)}>{children}</div>
+    </>
+  );
 }

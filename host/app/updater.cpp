@@ -1,0 +1,44 @@
+#include "updater.h"
+
+#include <filesystem>
+
+#include "base/log.h"
+#include "config/context.h"
+#include "config/identity.h"
+
+namespace nivo::app {
+
+namespace fs = std::filesystem;
+
+shell::updater::UpdaterSettings updater_settings() {
+  const config::UpdaterConfig c = config::builtin_updater_config();
+  shell::updater::UpdaterSettings s;
+  s.endpoints = c.endpoints;
+  s.pubkey = c.pubkey;
+  s.ca_file = c.ca_file;
+  s.current_version = config::kVersion;
+  s.user_agent = std::string("nivo-timer-updater/") + config::kVersion;
+  // Read now: once the bundle is replaced the link names a deleted file.
+  std::error_code ec;
+  s.executable = fs::read_symlink("/proc/self/exe", ec);
+  s.privileged_replace = {s.executable.string(), kReplaceBundleFlag};
+  return s;
+}
+
+int replace_bundle_command(const char* fresh, const char* bundle) {
+  // Only a real bundle, and only with a program in the new one: this runs
+  // with administrator rights.
+  const fs::path target(bundle);
+  if (!shell::updater::find_bundle(target / "bin" / "nivo-timer").ok() ||
+      !fs::is_regular_file(fs::path(fresh) / "bin" / "nivo-timer")) {
+    log_line(std::string("replace bundle: ") + shell::updater::kExtractPathError);
+    return 1;
+  }
+  if (std::error_code ec = shell::updater::replace_bundle(fresh, target)) {
+    log_line("replace bundle: " + ec.message());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace nivo::app

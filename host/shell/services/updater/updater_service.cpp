@@ -1,0 +1,290 @@
+#include "updater_service.h"
+
+#include <spawn.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "base/log.h"
+#include "manifest.h"
+#include "minisign.h"
+#include "shell/channel.h"
+#include "shell/resources.h"
+
+extern char** environ;
+
+namespace nivo::shell::updater {
+
+namespace {
+
+// A release found by a check, held for the page under a rid.
+struct FoundUpdate {
+  Release release;
+  std::string current_version;
+};
+
+// Downloaded bytes whose signature has been checked.
+struct VerifiedBytes {
+  std::string bytes;
+};
+
+void replace_all(std::string& s, const std::string& from, const std::string& to) {
+  for (std::size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
+}
+
+std::string percent_encode_version(const std::string& v) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : v) {
+    if (c < 0x20 || c == 0x7f || c == '+' || c >= 0x80) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
+
+// The request options the page may pass to check and download.
+HttpRequest request_options(const Invocation& call, const UpdaterSettings& s) {
+  HttpRequest r;
+  r.user_agent = s.user_agent;
+  r.ca_file = s.ca_file;
+  r.allow_http = s.dangerous_insecure_transport;
+  if (call.args.contains("headers") && !call.args.at("headers").is_null()) {
+    const Json headers = arg<Json>(call, "headers");
+    if (!headers.is_array())
+      throw CommandError(invalid_args_text(call.command, "headers", "expected a list of name and value pairs"));
+    for (const auto& pair : headers) {
+      if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+        throw CommandError(invalid_args_text(call.command, "headers", "expected a list of name and value pairs"));
+      r.headers.emplace_back(pair[0].get<std::string>(), pair[1].get<std::string>());
+    }
+  }
+  if (call.args.contains("timeout") && !call.args.at("timeout").is_null())
+    r.timeout_ms = arg<std::uint64_t>(call, "timeout");
+  if (call.args.contains("proxy") && !call.args.at("proxy").is_null()) r.proxy = arg<std::string>(call, "proxy");
+  return r;
+}
+
+bool has_header(const HttpRequest& r, const char* name) {
+  for (const auto& [n, _] : r.headers)
+    if (strcasecmp(n.c_str(), name) == 0) return true;
+  return false;
+}
+
+bool is_https(const std::string& url) { return url.rfind("https://", 0) == 0; }
+
+Json metadata(ResourceTable::Rid rid, const FoundUpdate& u) {
+  Json m = Json::object();
+  m["rid"] = rid;
+  m["currentVersion"] = u.current_version;
+  m["version"] = u.release.version_text;
+  m["date"] = u.release.pub_date ? Json(*u.release.pub_date) : Json(nullptr);
+  m["body"] = u.release.notes ? Json(*u.release.notes) : Json(nullptr);
+  m["rawJson"] = u.release.raw;
+  return m;
+}
+
+// The check itself, off the runtime. Null when there is nothing newer.
+Result<Json> check_for_release(const UpdaterSettings& s, HttpRequest base, const std::string& target,
+                               bool allow_downgrades, const std::shared_ptr<ResourceTable>& resources) {
+  if (!has_header(base, "Accept")) base.headers.emplace_back("Accept", "application/json");
+  std::optional<Error> remembered;
+  std::optional<Release> found;
+  for (const auto& endpoint : s.endpoints) {
+    HttpRequest request = base;
+    request.url = endpoint_address(endpoint, s.current_version, s.os, s.arch);
+    auto response = s.http(request, {});
+    if (!response.ok()) {
+      remembered = response.error();
+      continue;
+    }
+    const long status = response.value().status;
+    if (status < 200 || status > 299) continue;
+    if (status == 204) return Json(nullptr);
+    Json manifest = Json::parse(response.value().body, nullptr, false);
+    if (manifest.is_discarded()) return Result<Json>::failure("the updater response is not valid JSON");
+    auto release = parse_manifest(manifest, target);
+    if (release.ok()) {
+      found = std::move(release.value());
+      remembered.reset();
+      break;
+    }
+    remembered = release.error();
+  }
+  if (remembered) return Result<Json>::failure(*remembered);
+  if (!found) return Result<Json>::failure(kNoReleaseError);
+
+  auto current = parse_version(s.current_version);
+  if (!current.ok()) return Result<Json>::failure(current.error());
+  const int order = compare_versions(found->version, current.value());
+  if (allow_downgrades ? order == 0 : order <= 0) return Json(nullptr);
+
+  auto update = std::make_shared<FoundUpdate>(FoundUpdate{std::move(*found), s.current_version});
+  const ResourceTable::Rid rid = resources->add(update);
+  return metadata(rid, *update);
+}
+
+// Downloads the archive with its events on `channel`, then checks it.
+Result<std::string> download_verified(const UpdaterSettings& s, HttpRequest request, const Release& release,
+                                      const Channel& channel, const AppHandle& app) {
+  if (!has_header(request, "Accept")) request.headers.emplace_back("Accept", "application/octet-stream");
+  request.url = release.url;
+  bool started = false;
+  auto send = [&](const Json& message) {
+    if (Status s = channel.send(app, message); !s.ok()) log_line("failed to send download progress: " + s.error());
+  };
+  auto response = s.http(request, [&](const HttpResponse& head, std::string_view piece) {
+    if (head.status < 200 || head.status > 299) return;
+    if (!started) {
+      started = true;
+      Json length = head.content_length ? Json(*head.content_length) : Json(nullptr);
+      send(Json{{"event", "Started"}, {"data", Json{{"contentLength", length}}}});
+    }
+    send(Json{{"event", "Progress"}, {"data", Json{{"chunkLength", piece.size()}}}});
+  });
+  if (!response.ok()) return Result<std::string>::failure(response.error());
+  const HttpResponse& r = response.value();
+  if (r.status < 200 || r.status > 299)
+    return Result<std::string>::failure("Download request failed with status: " + std::to_string(r.status) +
+                                        (r.reason.empty() ? "" : " " + r.reason));
+  send(Json{{"event", "Finished"}});
+  if (Status v = verify_minisign(r.body, s.pubkey, release.signature); !v.ok())
+    return Result<std::string>::failure(v.error());
+  return r.body;
+}
+
+Status install_verified(const UpdaterSettings& s, const std::string& bytes) {
+  auto bundle = find_bundle(s.executable);
+  if (!bundle.ok()) return Status::failure(bundle.error());
+  return install_bundle(bytes,
+                        InstallOptions{bundle.value(), s.temp_dir, s.privileged_replace, s.run_privileged, s.move});
+}
+
+template <class T>
+std::shared_ptr<T> resource(const Invocation& call, const std::string& key) {
+  const auto rid = arg<std::uint64_t>(call, key);
+  auto table = managed<ResourceTable>(call, "resources");
+  auto value = rid <= UINT32_MAX ? table->get<T>(ResourceTable::Rid(rid)) : nullptr;
+  if (!value) throw CommandError("resource id " + std::to_string(rid) + " is invalid");
+  return value;
+}
+
+Channel channel_arg(const Invocation& call, const std::string& key) {
+  if (!call.args.contains(key))
+    throw CommandError(
+        invalid_args_text(call.command, key, "command " + call.command + " missing required key " + key));
+  auto channel = Channel::from_arg(call.args.at(key));
+  if (!channel.ok()) throw CommandError(invalid_args_text(call.command, key, channel.error()));
+  return channel.value();
+}
+
+// Refusals that hold before any network work: the configuration and the
+// running program's place on disk.
+void check_prerequisites(const UpdaterSettings& s) {
+  if (s.endpoints.empty()) throw CommandError(kNoEndpointsError);
+  if (!s.dangerous_insecure_transport)
+    for (const auto& e : s.endpoints)
+      if (!is_https(e)) throw CommandError(kInsecureEndpointError);
+  if (auto bundle = find_bundle(s.executable); !bundle.ok()) throw CommandError(bundle.error());
+}
+
+void answer(const Responder& responder, const Result<Json>& result) {
+  if (result.ok()) responder.resolve(result.value());
+  else responder.reject(result.error());
+}
+
+}  // namespace
+
+std::string endpoint_address(const std::string& endpoint, const std::string& version, const std::string& os,
+                             const std::string& arch) {
+  std::string url = endpoint;
+  const std::string encoded = percent_encode_version(version);
+  replace_all(url, "%7B%7Bcurrent_version%7D%7D", encoded);
+  replace_all(url, "%7B%7Btarget%7D%7D", os);
+  replace_all(url, "%7B%7Barch%7D%7D", arch);
+  replace_all(url, "{{current_version}}", encoded);
+  replace_all(url, "{{target}}", os);
+  replace_all(url, "{{arch}}", arch);
+  return url;
+}
+
+bool run_with_pkexec(const std::vector<std::string>& argv) {
+  std::vector<std::string> full{"pkexec"};
+  full.insert(full.end(), argv.begin(), argv.end());
+  std::vector<char*> args;
+  args.reserve(full.size() + 1);
+  for (auto& a : full) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, "pkexec", nullptr, nullptr, args.data(), environ) != 0) return false;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+UpdaterService::UpdaterService(UpdaterSettings settings) {
+  if (!settings.run_blocking) settings.run_blocking = [](Task task) { std::thread(std::move(task)).detach(); };
+  if (!settings.run_privileged) settings.run_privileged = run_with_pkexec;
+  settings_ = std::make_shared<const UpdaterSettings>(std::move(settings));
+}
+
+void UpdaterService::register_commands(CommandTable& table) {
+  auto s = settings_;
+  table.add_async(plugin_key("updater", "check"), [s](const Invocation& call, const Responder& responder) {
+    check_prerequisites(*s);
+    HttpRequest base = request_options(call, *s);
+    std::string target = s->os + "-" + s->arch;
+    if (call.args.contains("target") && !call.args.at("target").is_null()) target = arg<std::string>(call, "target");
+    const bool downgrades = call.args.contains("allowDowngrades") && !call.args.at("allowDowngrades").is_null() &&
+                            arg<bool>(call, "allowDowngrades");
+    auto resources = managed<ResourceTable>(call, "resources");
+    s->run_blocking([s, base, target, downgrades, resources, responder] {
+      answer(responder, check_for_release(*s, base, target, downgrades, resources));
+    });
+  });
+
+  table.add_async(plugin_key("updater", "download"), [s](const Invocation& call, const Responder& responder) {
+    auto update = resource<FoundUpdate>(call, "rid");
+    const Channel channel = channel_arg(call, "onEvent");
+    HttpRequest request = request_options(call, *s);
+    auto resources = managed<ResourceTable>(call, "resources");
+    s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
+      auto bytes = download_verified(*s, request, update->release, channel, app);
+      if (!bytes.ok()) return responder.reject(bytes.error());
+      responder.resolve(resources->add(std::make_shared<VerifiedBytes>(VerifiedBytes{std::move(bytes.value())})));
+    });
+  });
+
+  table.add_async(plugin_key("updater", "install"), [s](const Invocation& call, const Responder& responder) {
+    (void)resource<FoundUpdate>(call, "updateRid");
+    auto bytes = resource<VerifiedBytes>(call, "bytesRid");
+    s->run_blocking([s, bytes, responder] {
+      Status installed = install_verified(*s, bytes->bytes);
+      answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
+    });
+  });
+
+  table.add_async(
+      plugin_key("updater", "download_and_install"), [s](const Invocation& call, const Responder& responder) {
+        auto update = resource<FoundUpdate>(call, "rid");
+        const Channel channel = channel_arg(call, "onEvent");
+        HttpRequest request = request_options(call, *s);
+        s->run_blocking([s, update, channel, request, responder, app = call.app] {
+          auto bytes = download_verified(*s, request, update->release, channel, app);
+          if (!bytes.ok()) return responder.reject(bytes.error());
+          Status installed = install_verified(*s, bytes.value());
+          answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
+        });
+      });
+}
+
+}  // namespace nivo::shell::updater

@@ -1,0 +1,60 @@
+#pragma once
+// "updater": asks the release endpoint for a newer version, downloads its
+// archive with progress over a channel, checks the minisign signature and
+// replaces the installed bundle.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/task.h"
+#include "bundle.h"
+#include "http.h"
+#include "shell/service.h"
+
+namespace nivo::shell::updater {
+
+inline constexpr const char* kNoEndpointsError = "Updater does not have any endpoints set.";
+inline constexpr const char* kInsecureEndpointError =
+    "The configured updater endpoint must use a secure protocol like `https`.";
+inline constexpr const char* kNoReleaseError = "Could not fetch a valid release JSON from the remote";
+
+struct UpdaterSettings {
+  std::vector<std::string> endpoints;
+  std::string pubkey;  // Base64 of the minisign public-key file
+  std::string current_version;
+  std::string os = "linux";
+  std::string arch = "x86_64";
+  bool dangerous_insecure_transport = false;
+  std::string ca_file;  // empty: the system's certificate store
+  std::string user_agent = "nivo-timer-updater";
+  std::filesystem::path executable;  // the running program
+  std::filesystem::path temp_dir = std::filesystem::temp_directory_path();
+  // The privileged bundle replacement: this program with these arguments
+  // (then the unpacked folder and the bundle), run by `run_privileged`.
+  std::vector<std::string> privileged_replace;
+  RunPrivileged run_privileged;
+  HttpGet http = http_get;
+  MovePath move = move_path;
+  // Where network work runs: off the runtime, so a long download never
+  // holds up the countdown's ticks. Tests run it in place.
+  std::function<void(Task)> run_blocking;
+};
+
+class UpdaterService final : public Service {
+ public:
+  explicit UpdaterService(UpdaterSettings settings);
+  std::string name() const override { return "updater"; }
+  void register_commands(CommandTable& table) override;
+
+ private:
+  std::shared_ptr<const UpdaterSettings> settings_;
+};
+
+// The address of an endpoint with its placeholders filled in.
+std::string endpoint_address(const std::string& endpoint, const std::string& version, const std::string& os,
+                             const std::string& arch);
+
+// Runs `argv` through the desktop's authorisation prompt (pkexec).
+bool run_with_pkexec(const std::vector<std::string>& argv);
+
+}  // namespace nivo::shell::updater

@@ -1,0 +1,40 @@
+import { AlertDialog } from 'radix-ui';
+import { Button } from '../controls';
+
+interface ConfirmDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onConfirm: () => void;
+}
+
+/**
+ * The update offer. An alert dialog: a click outside does nothing, Escape
+ * closes it and the focus starts on "Later", the safe answer.
+ */
+export function ConfirmDialog({ open, onOpenChange, onConfirm }: ConfirmDialogProps) {
+  return (
+    <AlertDialog.Root open={open} onOpenChange={onOpenChange}>
+      <AlertDialog.Portal>
+        <AlertDialog.Overlay className="confirm-overlay" />
+        <AlertDialog.Content className="confirm-card">
+          <div className="confirm-header">
+            <AlertDialog.Title className="confirm-title">Update Available</AlertDialog.Title>
+            <AlertDialog.Description className="confirm-description">
+              A new version of the app is available. You can update now or later.
+            </AlertDialog.Description>
+          </div>
+          <div className="confirm-footer">
+            <AlertDialog.Cancel asChild>
+              <Button variant="outline">Later</Button>
+            </AlertDialog.Cancel>
+            <AlertDialog.Action asChild>
+              <Button variant="default" onClick={onConfirm}>
+                Install Now
+              </Button>
+            </AlertDialog.Action>
+          </div>
+        </AlertDialog.Content>
+      </AlertDialog.Portal>
+    </AlertDialog.Root>
+  );
+}

@@ -1,0 +1,3 @@
+export { UpdatePrompt } from './UpdatePrompt';
+export { checkUpdate, isUpdateAvailable, restartApp, Update } from './updater';
+export type { DownloadEvent, UpdateMetadata } from './updater';

@@ -61,6 +61,9 @@ AppHooks Builder::build(const AppContext& context) {
   hooks.on_window_event = [this, app](WindowEvent& e) {
     if (on_window_event_) on_window_event_(app, e);
   };
+  hooks.on_exit = [this] {
+    for (auto& s : services_) s->on_exit();
+  };
   auto calls = std::make_shared<const PageCalls>(std::move(table), context.allowed, app);
   hooks.on_page_message = [calls](const std::string& window, std::string_view message,
                                   const std::optional<Error>& refusal,

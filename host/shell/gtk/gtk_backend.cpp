@@ -201,6 +201,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   gtk_main();
   g_source_remove(sigint);
   g_source_remove(sigterm);
+  if (hooks.on_exit) hooks.on_exit();
 
   impl_->main_thread.shut_down();
   impl_->views.clear();

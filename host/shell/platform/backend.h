@@ -30,6 +30,8 @@ struct AppHooks {
   // Main thread, once the configured windows exist. A failure stops start-up.
   std::function<Status()> setup;
   std::function<void(WindowEvent&)> on_window_event;
+  // Main thread, once, after the run loop has ended and before the windows go.
+  std::function<void()> on_exit;
   // A message from the bridge of window `window`. `refusal` is set when the
   // back end will not accept it (it does not come from the program's own
   // origin); the reply then carries that text.

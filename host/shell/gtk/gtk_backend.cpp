@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "desktop_color_scheme.h"
 #include "main_thread.h"
 #include "native_window.h"
 #include "page_view.h"
@@ -162,6 +163,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   g_set_prgname(context.product_name.c_str());
   g_set_application_name(context.product_name.c_str());
 
+  follow_desktop_color_scheme();
   impl_->web_context = make_web_context(context);
   if (options_.automation) webkit_web_context_set_automation_allowed(impl_->web_context, TRUE);
 

@@ -92,10 +92,10 @@ int main(int argc, char** argv) {
           nullptr,
           [](gpointer p) {
             scheme = GPOINTER_TO_UINT(p);
-            g_dbus_connection_emit_signal(bus, nullptr, kPath, kInterface, "SettingChanged",
-                                          g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
-                                                        g_variant_new_uint32(scheme)),
-                                          nullptr);
+            g_dbus_connection_emit_signal(
+                bus, nullptr, kPath, kInterface, "SettingChanged",
+                g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme", g_variant_new_uint32(scheme)),
+                nullptr);
             std::cout << "ok" << std::endl;
             return G_SOURCE_REMOVE;
           },

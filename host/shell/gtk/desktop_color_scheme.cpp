@@ -32,8 +32,8 @@ void apply(guint32 scheme) {
 
 // The portal's Read wraps the value in a second variant; ReadOne does not.
 bool scheme_of(GVariant* value, guint32* scheme) {
-  g_autoptr(GVariant) inner = g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT) ? g_variant_get_variant(value)
-                                                                                 : g_variant_ref(value);
+  g_autoptr(GVariant) inner =
+      g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT) ? g_variant_get_variant(value) : g_variant_ref(value);
   if (g_variant_is_of_type(inner, G_VARIANT_TYPE_VARIANT)) return scheme_of(inner, scheme);
   if (!g_variant_is_of_type(inner, G_VARIANT_TYPE_UINT32)) return false;
   *scheme = g_variant_get_uint32(inner);
@@ -47,8 +47,7 @@ void on_setting_changed(GDBusConnection*, const char*, const char*, const char*,
   g_autoptr(GVariant) value = nullptr;
   g_variant_get(params, "(&s&sv)", &ns, &key, &value);
   guint32 scheme = kNoPreference;
-  if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0 && scheme_of(value, &scheme))
-    apply(scheme);
+  if (g_strcmp0(ns, kAppearance) == 0 && g_strcmp0(key, kColorScheme) == 0 && scheme_of(value, &scheme)) apply(scheme);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "atomic_file.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <random>
 #include <thread>
 
@@ -19,8 +19,8 @@ using testing::TempFolder;
 
 // Large enough that a write in place would be seen half done.
 std::string version_text(int version) {
-  return "{\n  \"version\": " + std::to_string(version) + ",\n  \"pad\": \"" + std::string(64 * 1024, char('a' + version % 26)) +
-         "\"\n}";
+  return "{\n  \"version\": " + std::to_string(version) + ",\n  \"pad\": \"" +
+         std::string(std::size_t{64} * 1024, char('a' + version % 26)) + "\"\n}";
 }
 
 // Kills a process that saves over and over at seeded random moments; every

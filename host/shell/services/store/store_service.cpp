@@ -103,7 +103,8 @@ void StoreService::register_commands(CommandTable& table) {
     store->set(arg<std::string>(call, "key"), arg<Json>(call, "value"));
     return Json(nullptr);
   });
-  table.add_sync(op("has"), [](const Invocation& call) { return Json(store_of(call)->has(arg<std::string>(call, "key"))); });
+  table.add_sync(op("has"),
+                 [](const Invocation& call) { return Json(store_of(call)->has(arg<std::string>(call, "key"))); });
   table.add_sync(op("delete"),
                  [](const Invocation& call) { return Json(store_of(call)->remove(arg<std::string>(call, "key"))); });
   table.add_sync(op("clear"), [](const Invocation& call) {

@@ -9,8 +9,8 @@ namespace nivo::shell {
 namespace {
 
 using testing::folder_names;
-using testing::Reply;
 using testing::read_text;
+using testing::Reply;
 using testing::StoreHarness;
 using testing::TempFolder;
 using testing::write_text;
@@ -48,8 +48,8 @@ TEST_F(StoreServiceTest, TheFileOverridesDefaultsAndKeepsUnknownMembers) {
 
 TEST_F(StoreServiceTest, OverrideDefaultsTakesTheFileAlone) {
   write_text(file, R"({"theme": "dark"})");
-  const Reply r = host.call("load", {{"path", "setting.json"},
-                                     {"options", {{"defaults", {{"nickname", "x"}}}, {"overrideDefaults", true}}}});
+  const Reply r = host.call(
+      "load", {{"path", "setting.json"}, {"options", {{"defaults", {{"nickname", "x"}}}, {"overrideDefaults", true}}}});
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(host.call("entries", {{"rid", r.value}}).value, Json::parse(R"([["theme", "dark"]])"));
 }
@@ -57,7 +57,7 @@ TEST_F(StoreServiceTest, OverrideDefaultsTakesTheFileAlone) {
 TEST_F(StoreServiceTest, OperationsAnswerFromTheCache) {
   const auto rid = host.load_settings(Json{{"a", 1}});
   const Json r = {{"rid", rid}};
-  auto with = [&](Json extra) {
+  auto with = [&](const Json& extra) {
     Json args = r;
     args.update(extra);
     return args;
@@ -98,8 +98,8 @@ TEST_F(StoreServiceTest, EverySetSendsAChangeEventEvenWithTheSameValue) {
   host.events.clear();
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(host.call("set", {{"rid", rid}, {"key", "nickname"}, {"value", "Ann"}}).ok);
   ASSERT_TRUE(host.call("delete", {{"rid", rid}, {"key", "theme"}}).ok);
-  const std::string prefix = "store://change {\"path\":" + Json(file.string()).dump() + ",\"resourceId\":" +
-                             std::to_string(rid) + ",";
+  const std::string prefix =
+      "store://change {\"path\":" + Json(file.string()).dump() + ",\"resourceId\":" + std::to_string(rid) + ",";
   EXPECT_EQ(host.events, (std::vector<std::string>{
                              prefix + R"("key":"nickname","value":"Ann","exists":true})",
                              prefix + R"("key":"nickname","value":"Ann","exists":true})",
@@ -154,7 +154,8 @@ TEST_F(StoreServiceTest, MalformedFilesLoadTheDefaultsLogOnceAndStayUntouched) {
     const auto rid = h.load_settings();
     const std::string logged = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
-    EXPECT_NE(logged.find("store " + path.string() + " could not be loaded, using the defaults: Failed to "
+    EXPECT_NE(logged.find("store " + path.string() +
+                          " could not be loaded, using the defaults: Failed to "
                           "deserialize store. "),
               std::string::npos)
         << logged;
@@ -174,7 +175,8 @@ TEST_F(StoreServiceTest, PathsOutsideTheDataFolderAreRefusedAndTouchNothing) {
   };
   const Case cases[] = {
       {"/tmp/evil.json", "store path \"/tmp/evil.json\" is absolute; only names inside the data folder are allowed"},
-      {"../evil.json", "store path \"../evil.json\" climbs out with \"..\"; only names inside the data folder are allowed"},
+      {"../evil.json",
+       "store path \"../evil.json\" climbs out with \"..\"; only names inside the data folder are allowed"},
       {"a/../../evil.json",
        "store path \"a/../../evil.json\" climbs out with \"..\"; only names inside the data folder are allowed"},
       {"", "store path \"\" names no file"},
@@ -206,9 +208,9 @@ TEST_F(StoreServiceTest, AnUnknownDataFolderFailsEveryLoad) {
 }
 
 TEST_F(StoreServiceTest, BadLoadOptionsAreRefused) {
-  for (const Json& options : {Json::parse(R"({"defaults": [1]})"), Json::parse(R"({"autoSave": "soon"})"),
-                              Json::parse(R"({"autoSave": -5})"), Json::parse(R"({"serializeFnName": "toml"})"),
-                              Json::parse("3")}) {
+  for (const Json& options :
+       {Json::parse(R"({"defaults": [1]})"), Json::parse(R"({"autoSave": "soon"})"), Json::parse(R"({"autoSave": -5})"),
+        Json::parse(R"({"serializeFnName": "toml"})"), Json::parse("3")}) {
     SCOPED_TRACE(options.dump());
     EXPECT_FALSE(host.call("load", {{"path", "setting.json"}, {"options", options}}).ok);
   }

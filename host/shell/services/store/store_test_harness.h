@@ -2,8 +2,8 @@
 // The store service on a manual clock over a temporary data folder, with
 // the change events it sends recorded.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>

@@ -39,9 +39,10 @@ export { waitFor };
 export class Program {
   // env: extra environment for the program (NIVO_TICK_MS and the like).
   // prepare(dirs): runs before the program starts, e.g. to write files
-  // into its XDG folders. binary: another copy of the program to start.
-  static async start({ env = {}, prepare, binary = path.join(buildDir, 'nivo-timer') } = {}) {
-    const home = mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-'));
+  // into its XDG folders. home: an earlier run's `home`, to start again on
+  // the same folders. binary: another copy of the program to start.
+  static async start({ env = {}, prepare, home: earlier, binary = path.join(buildDir, 'nivo-timer') } = {}) {
+    const home = earlier ?? mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-'));
     const dirs = {
       XDG_DATA_HOME: path.join(home, 'data'),
       XDG_CONFIG_HOME: path.join(home, 'config'),

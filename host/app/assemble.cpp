@@ -1,10 +1,12 @@
 #include "assemble.h"
 
 #include "commands.h"
+#include "config/data_folder.h"
 #include "config/permissions.h"
 #include "setup.h"
 #include "shell/services/opener/opener_service.h"
 #include "shell/services/process/process_service.h"
+#include "shell/services/store/store_service.h"
 #include "timer_v2/timer_v2_state.h"
 #include "updater.h"
 #include "window/main_window.h"
@@ -12,6 +14,7 @@
 namespace nivo::app {
 
 void assemble(shell::Builder& builder) {
+  builder.service(std::make_unique<shell::StoreService>(config::app_data_folder()));
   builder.service(std::make_unique<shell::ProcessService>());
   builder.manage(std::make_shared<timer_v2::TimerV2State>());
   builder.service(std::make_unique<shell::updater::UpdaterService>(updater_settings()));

@@ -66,8 +66,11 @@ AppHooks Builder::build(const AppContext& context) {
   hooks.on_window_event = [this, app](WindowEvent& e) {
     if (on_window_event_) on_window_event_(app, e);
   };
+  // The program's own steps, then the services' (the store saves last, so it
+  // keeps whatever those steps changed).
   hooks.on_exit = [this, app]() {
     for (const auto& step : on_exit_) step(app);
+    for (auto& s : services_) s->on_exit();
   };
   auto calls = std::make_shared<const PageCalls>(std::move(table), context.allowed, app);
   hooks.on_page_message = [calls](const std::string& window, std::string_view message,

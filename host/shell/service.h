@@ -16,6 +16,8 @@ class Service {
   virtual void register_commands(CommandTable& table) = 0;
   // Scripts run at the start of every page load, in the page's world.
   virtual std::vector<std::string> page_scripts() const { return {}; }
+  // Main thread, once, when the run loop has ended and before the windows go.
+  virtual void on_exit() {}
 };
 
 // The command key of a service operation.

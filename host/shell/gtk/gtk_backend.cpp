@@ -13,6 +13,7 @@
 
 #include "base/log.h"
 #include "dbus_instance.h"
+#include "desktop_color_scheme.h"
 #include "main_thread.h"
 #include "native_window.h"
 #include "page_view.h"
@@ -195,6 +196,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   gdk_set_program_class(context.identifier.c_str());
   g_set_application_name(context.product_name.c_str());
 
+  follow_desktop_color_scheme();
   impl_->web_context = make_web_context(context);
   if (options_.automation) webkit_web_context_set_automation_allowed(impl_->web_context, TRUE);
 
@@ -235,6 +237,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   gtk_main();
   g_source_remove(sigint);
   g_source_remove(sigterm);
+  if (hooks.on_exit) hooks.on_exit();
 
   // Every way out ends the loop and comes here: the exit steps run once,
   // while the windows and the main thread's queue still stand.

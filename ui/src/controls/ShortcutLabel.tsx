@@ -1,4 +1,4 @@
-import { shortcutLabel, type ShortcutAction } from '../keys/shortcuts';
+import { shortcutLabel, type LabelledAction } from '../keys/shortcuts';
 import { usePlatform } from '../keys/usePlatform';
 
 /**
@@ -6,6 +6,6 @@ import { usePlatform } from '../keys/usePlatform';
  * It reads the platform itself so that no screen can pair a label with the
  * wrong command key. Controls sit above keys/: keys/ never imports from here.
  */
-export function ShortcutLabel({ action }: { action: ShortcutAction }) {
+export function ShortcutLabel({ action }: { action: LabelledAction }) {
   return <span className="shortcut-label">({shortcutLabel(action, usePlatform())})</span>;
 }

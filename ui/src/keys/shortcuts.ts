@@ -67,8 +67,20 @@ export function matchesShortcut(
   return shortcut.keys.includes(key) || (shortcut.codes?.includes(event.code) ?? false);
 }
 
+/**
+ * Chords the help dialog names but the page does not handle: the desktop-wide
+ * show/hide key (the host grabs it) and the preset keys as one row.
+ */
+const HELP_ONLY_LABELS: Readonly<Record<'showHide' | 'startTimer', Readonly<Record<Platform, string>>>> = {
+  showHide: { macos: '⌘ + E', linux: 'Super + E' },
+  startTimer: { macos: `${COMMAND_KEY_NAME.macos} + number`, linux: `${COMMAND_KEY_NAME.linux} + number` },
+};
+
+export type LabelledAction = ShortcutAction | keyof typeof HELP_ONLY_LABELS;
+
 /** The label shown in brackets beside a control, e.g. "⌘ + 1" or "Ctrl + 1". */
-export function shortcutLabel(action: ShortcutAction, platform: Platform): string {
+export function shortcutLabel(action: LabelledAction, platform: Platform): string {
+  if (action === 'showHide' || action === 'startTimer') return HELP_ONLY_LABELS[action][platform];
   const shortcut = SHORTCUTS[action];
   if (shortcut.modifiers === 'any') return shortcut.keyLabel;
   return `${COMMAND_KEY_NAME[platform]} + ${shortcut.keyLabel}`;

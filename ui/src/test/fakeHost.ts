@@ -20,6 +20,9 @@ export const IDLE: TimerV2Snapshot = { totalMinutes: 0, remainingSeconds: 0, sta
  */
 export class FakeHost implements NivoIpc {
   snapshot: TimerV2Snapshot = { ...IDLE };
+  /** The entries of the host's one store, as the store service keeps them. */
+  storeEntries: Record<string, unknown> = {};
+  private storeLoaded = false;
   readonly calls: Call[] = [];
   /** Commands that reject with the given error text. */
   readonly failures = new Map<string, string>();
@@ -47,6 +50,7 @@ export class FakeHost implements NivoIpc {
     const failure = this.failures.get(command);
     // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host rejects with its error text
     if (failure !== undefined) return Promise.reject(failure);
+    if (command.startsWith('plugin:store|')) return Promise.resolve(this.runStoreCommand(command, args));
     return Promise.resolve(this.answer(command));
   };
 
@@ -131,7 +135,27 @@ export class FakeHost implements NivoIpc {
   }
 
   private answer(command: string): unknown {
-    return command === 'get_timer_v2_state' ? { ...this.snapshot } : null;
+    if (command === 'get_timer_v2_state') return { ...this.snapshot };
+    if (command === 'plugin:store|load') return 1;
+    return null;
+  }
+
+  /** The store service's load, get and set, over `storeEntries`. */
+  private runStoreCommand(command: string, args?: object): unknown {
+    const { key, value, options } = (args ?? {}) as { key?: string; value?: unknown; options?: { defaults?: object } };
+    switch (command) {
+      case 'plugin:store|load':
+        if (!this.storeLoaded) this.storeEntries = { ...options?.defaults, ...this.storeEntries };
+        this.storeLoaded = true;
+        return 1;
+      case 'plugin:store|get':
+        return key !== undefined && key in this.storeEntries ? [this.storeEntries[key], true] : [null, false];
+      case 'plugin:store|set':
+        this.storeEntries[key!] = value;
+        return null;
+      default:
+        return null;
+    }
   }
 
   private takePending(command: string): Pending<unknown> {

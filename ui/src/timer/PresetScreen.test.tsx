@@ -1,4 +1,4 @@
-import { render, screen } from '@testing-library/react';
+import { render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Platform } from '../host/bridge';
@@ -50,7 +50,8 @@ it.each([
   [4, 5, 'rest'],
 ])('the button of row %i starts %i minutes of %s', async (row, minutes, mode) => {
   const onStart = renderScreen();
-  await userEvent.click(screen.getAllByRole('button')[row]);
+  // The preset buttons, past the header bar's help and settings buttons.
+  await userEvent.click(within(screen.getByRole('list')).getAllByRole('button')[row]);
   expect(onStart.mock.calls).toEqual([[minutes, mode]]);
 });
 

@@ -1,5 +1,6 @@
 import { AmberButton, Button, Label, PageContainer, PlayIcon, ProgressBar, ShortcutLabel } from '../controls';
 import { formatDurationLong } from '../format';
+import { HeaderBar } from '../help/HeaderBar';
 import { PresetKeys } from './PresetKeys';
 import { PRESETS } from './presets';
 import type { Mode } from './TimerController';
@@ -13,7 +14,7 @@ export function PresetScreen({ totalMinutes, onStart }: PresetScreenProps) {
   return (
     <PageContainer className="preset-screen">
       <PresetKeys onStart={onStart} />
-      {/* The header bar with help and settings goes here. */}
+      <HeaderBar />
       <main className="preset-content">
         <p className="preset-day-line">Today&apos;s Activity - {formatDurationLong(totalMinutes * 60)}</p>
         <ul className="preset-list">

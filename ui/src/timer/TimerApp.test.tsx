@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import { TIMER_COMPLETED_EVENT, TIMER_UPDATE_EVENT, type TimerV2Snapshot } from '../host/timer';
@@ -56,7 +56,7 @@ it('runs a focus period, a break and back to the presets', async () => {
 it('Space pauses and resumes through the host; Ctrl + K cancels', async () => {
   render(<TimerApp />);
   await act(settle);
-  await userEvent.click(screen.getAllByRole('button')[0]);
+  await userEvent.click(within(screen.getByRole('list')).getAllByRole('button')[0]);
   expect(screen.getByRole('button', { name: 'Pause' })).toBeInTheDocument();
 
   act(() => {

@@ -1,0 +1,50 @@
+import { render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Platform } from '../host/bridge';
+import { installFakeHost, removeFakeHost } from '../test/fakeHost';
+import { HelpDialog } from './HelpDialog';
+
+afterEach(removeFakeHost);
+
+async function openHelp(platform: Platform) {
+  installFakeHost(platform);
+  const user = userEvent.setup();
+  render(<HelpDialog />);
+  await user.click(screen.getByRole('button'));
+  return { user, dialog: screen.getByRole('dialog', { name: 'Help' }) };
+}
+
+describe('HelpDialog', () => {
+  it.each<[Platform, string[]]>([
+    ['linux', ['Show/Hide(Super + E)', 'Start timer(Ctrl + number)', 'Pause/Resume(Space)', 'Cancel(Ctrl + K)']],
+    ['macos', ['Show/Hide(⌘ + E)', 'Start timer(⌘ + number)', 'Pause/Resume(Space)', 'Cancel(⌘ + K)']],
+  ])('lists the four %s shortcuts in order, cancel naming the chord that cancels', async (platform, rows) => {
+    const { dialog } = await openHelp(platform);
+    const grid = within(dialog).getByText('Keyboard Shortcuts').nextElementSibling!;
+    const cells = [...grid.children].map((cell) => cell.textContent);
+    expect(
+      cells.reduce<string[]>(
+        (out, text, i) => (i % 2 ? [...out.slice(0, -1), out.at(-1)! + text] : [...out, text]),
+        [],
+      ),
+    ).toEqual(rows);
+  });
+
+  it('focuses the close button, passing over the contact link', async () => {
+    const { dialog } = await openHelp('linux');
+    expect(within(dialog).getByRole('button', { name: 'Close' })).toHaveFocus();
+    const link = within(dialog).getByRole('link');
+    expect(link).toHaveAttribute('target', '_blank');
+    expect(link).toHaveAttribute('rel', 'noopener noreferrer');
+    expect(link.getAttribute('href')).toMatch(/^https:\/\//);
+  });
+
+  it.each(['Escape', 'close button'])('%s closes it and gives focus back to the trigger', async (how) => {
+    const { user, dialog } = await openHelp('linux');
+    if (how === 'Escape') await user.keyboard('{Escape}');
+    else await user.click(within(dialog).getByRole('button', { name: 'Close' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(screen.getByRole('button')).toHaveFocus();
+  });
+});

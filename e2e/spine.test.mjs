@@ -55,7 +55,8 @@ describe('the program frame', () => {
       ],
       ['plugin:window|hide', {}, { ok: false, error: 'Command plugin:window|hide not allowed by ACL' }],
       ['plugin:process|exit', {}, { ok: false, error: 'Command plugin:process|exit not allowed by ACL' }],
-      ['plugin:store|get', { rid: 1, key: 'theme' }, { ok: false, error: 'Command plugin:store|get not found' }],
+      // Granted to the page, but no service provides it.
+      ['plugin:path|join', { paths: ['a', 'b'] }, { ok: false, error: 'Command plugin:path|join not found' }],
     ];
     for (const [command, args, expected] of cases) {
       const reply = await program.invoke(command, args);

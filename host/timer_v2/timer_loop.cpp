@@ -16,8 +16,8 @@ std::atomic<std::uint64_t> next_loop_id{1};
 // only weakly, or neither could ever go away.
 class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
  public:
-  TimerLoop(const shell::AppHandle& app, std::shared_ptr<TimerRecord> record, std::shared_ptr<LoopGate> gate)
-      : app_(app), record_(std::move(record)), gate_(std::move(gate)) {}
+  TimerLoop(const shell::AppHandle& app, const std::shared_ptr<TimerRecord>& record, std::shared_ptr<LoopGate> gate)
+      : app_(app), record_(record), gate_(std::move(gate)) {}
 
   // A plain sleep before every tick: the time a tick takes is never caught up.
   void sleep_then_tick(const shell::AppHandle& app) {
@@ -73,9 +73,9 @@ TimerLoopTestSeam& timer_loop_test_seam() {
   return seam;
 }
 
-TimerLoopHandle spawn_timer_loop(const shell::AppHandle& app, std::shared_ptr<TimerRecord> record) {
+TimerLoopHandle spawn_timer_loop(const shell::AppHandle& app, const std::shared_ptr<TimerRecord>& record) {
   auto gate = std::make_shared<LoopGate>(next_loop_id.fetch_add(1));
-  std::make_shared<TimerLoop>(app, std::move(record), gate)->sleep_then_tick(app);
+  std::make_shared<TimerLoop>(app, record, gate)->sleep_then_tick(app);
   return TimerLoopHandle(std::move(gate));
 }
 

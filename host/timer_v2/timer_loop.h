@@ -13,6 +13,6 @@ namespace nivo::timer_v2 {
 // Starts a loop with its own copy of `app` and its own reference to the
 // record, and returns its handle at once; the first tick comes one period
 // later. Called by start and resume while they hold the record's mutex.
-TimerLoopHandle spawn_timer_loop(const shell::AppHandle& app, std::shared_ptr<TimerRecord> record);
+TimerLoopHandle spawn_timer_loop(const shell::AppHandle& app, const std::shared_ptr<TimerRecord>& record);
 
 }  // namespace nivo::timer_v2

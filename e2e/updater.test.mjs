@@ -158,6 +158,8 @@ describe('the updater', () => {
     const text = await program.execute(`return document.querySelector('[role="alertdialog"]').textContent`);
     assert.match(text, /Update Available/);
     assert.match(text, /A new version of the app is available\. You can update now or later\./);
+    // The dialog fades in; let it settle so the picture shows it whole.
+    await new Promise((r) => setTimeout(r, 500));
     program.screenshot('update-prompt');
     await clickButton(program, 'Later');
     await waitFor(async () => !(await dialogShown(program)), { what: 'the prompt to close' });

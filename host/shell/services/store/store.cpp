@@ -171,7 +171,7 @@ Status Store::save() {
 Status Store::save_if_changed() {
   {
     std::lock_guard lock(mutex_);
-    if (autosave_) autosave_->cancel();
+    if (auto pending = autosave_.lock()) pending->cancel();
     autosave_.reset();
     ++autosave_generation_;
     if (changes_ == saved_changes_) return Status::success();
@@ -199,7 +199,7 @@ void Store::schedule_autosave() {
   if (!app) return;
   // A new wait replaces the pending one: the file is written once, a full
   // delay after the last change of a series.
-  if (autosave_) autosave_->cancel();
+  if (auto pending = autosave_.lock()) pending->cancel();
   const std::uint64_t generation = ++autosave_generation_;
   // The pending save keeps the store alive, so closing it never loses a change.
   autosave_ = app->runtime().sleep(*options_.autosave,

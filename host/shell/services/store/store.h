@@ -72,7 +72,9 @@ class Store : public std::enable_shared_from_this<Store> {
   std::uint32_t rid_ = 0;
   std::uint64_t changes_ = 0;        // counts every change
   std::uint64_t saved_changes_ = 0;  // the count the file holds
-  std::shared_ptr<Sleep> autosave_;
+  // Weakly: the runtime owns the pending sleep and the sleep's task owns
+  // this store, so a strong hold here would be a cycle that outlives both.
+  std::weak_ptr<Sleep> autosave_;
   std::uint64_t autosave_generation_ = 0;
 
   // Held across a whole save, so saves reach the disk in the order their

@@ -1,5 +1,7 @@
 import { AlertDialog } from 'radix-ui';
 import { Button } from '../controls';
+// The overlay and the dialogs' animations are the other dialogs' own.
+import '../controls/dialog.css';
 
 interface ConfirmDialogProps {
   open: boolean;
@@ -15,7 +17,7 @@ export function ConfirmDialog({ open, onOpenChange, onConfirm }: ConfirmDialogPr
   return (
     <AlertDialog.Root open={open} onOpenChange={onOpenChange}>
       <AlertDialog.Portal>
-        <AlertDialog.Overlay className="confirm-overlay" />
+        <AlertDialog.Overlay className="dialog-overlay" />
         <AlertDialog.Content className="confirm-card">
           <div className="confirm-header">
             <AlertDialog.Title className="confirm-title">Update Available</AlertDialog.Title>

@@ -112,7 +112,7 @@ describe('UpdatePrompt', () => {
 
   it('a click outside the card leaves the dialog open', async () => {
     await mountWithUpdate();
-    await userEvent.click(document.querySelector('.confirm-overlay')!);
+    await userEvent.click(document.querySelector('.dialog-overlay')!);
     expect(screen.getByRole('alertdialog')).toBeInTheDocument();
   });
 

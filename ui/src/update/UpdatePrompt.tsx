@@ -1,8 +1,6 @@
 import { useEffect, useState } from 'react';
 import { ConfirmDialog } from './ConfirmDialog';
 import { checkUpdate, isUpdateAvailable, restartApp } from './updater';
-// The dialog animations' keyframes live with the other dialogs.
-import '../controls/dialog.css';
 import './update.css';
 
 /**

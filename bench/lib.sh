@@ -58,15 +58,29 @@ tree_memory_breakdown() {
   done | sort -rn | awk '{ printf "%s%s=%.0fMiB", (NR > 1 ? " " : ""), $2, $1 / 1024 }'
 }
 
-# "<pid> <name> <cpu ns>" for each process of a tree: the run time of its
-# live threads from schedstat, in nanoseconds (utime and stime count whole
-# 10 ms clock ticks, too coarse for a program that is idle most of a second).
-tree_cpu_by_process() {
-  local pid
+# "<pid> <process name> <tid> <thread name> <cpu ns> <times run>" for each
+# live thread of a tree, from schedstat: run time and the number of times the
+# thread was put on a CPU, which for a thread that sleeps between bits of
+# work is its wake-ups.
+tree_threads() {
+  local pid task
   for pid in $(tree_pids "$1"); do
-    cat "/proc/$pid/task/"*/schedstat 2> /dev/null |
-      awk -v pid="$pid" -v name="$(cat "/proc/$pid/comm" 2> /dev/null)" '{ s += $1 } END { print pid, name, s + 0 }'
+    local pname
+    pname=$(cat "/proc/$pid/comm" 2> /dev/null) || continue
+    for task in /proc/"$pid"/task/*; do
+      read -r ns _ runs < "$task/schedstat" 2> /dev/null || continue
+      printf '%s %s %s %s %s %s\n' "$pid" "${pname// /_}" "${task##*/}" \
+        "$(tr ' ' '_' < "$task/comm" 2> /dev/null)" "$ns" "$runs"
+    done
   done
+}
+
+# "<pid> <name> <cpu ns> <times run>" for each process of a tree, summed
+# over its live threads (utime and stime count whole 10 ms clock ticks, too
+# coarse for a program that is idle most of a second).
+tree_cpu_by_process() {
+  tree_threads "$1" | awk '{ name[$1] = $2; ns[$1] += $5; runs[$1] += $6 }
+    END { for (p in ns) print p, name[p], ns[p], runs[p] }'
 }
 
 # Median of the numbers on standard input, one a line.

@@ -7,7 +7,9 @@
 #include "shell/services/opener/opener_service.h"
 #include "shell/services/process/process_service.h"
 #include "shell/services/store/store_service.h"
+#include "timer_v2/emit.h"
 #include "timer_v2/timer_v2_state.h"
+#include "timer_v2/update_hold_rule.h"
 #include "updater.h"
 #include "window/main_window.h"
 
@@ -25,6 +27,8 @@ void assemble(shell::Builder& builder) {
       [table = config::builtin_permissions()](const std::string& url) { return table.url_in_opener_scope(url); }));
   builder.on_window_event(on_window_event);
   builder.command_table(command_table());
+  // Ticks nobody can see cost the page nothing; the newest arrives on showing.
+  builder.hold_while_hidden(timer_v2::kUpdateEvent, timer_v2::update_may_replace);
 }
 
 shell::AppContext shell_context(const config::Context& c) {

@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "dispatch.h"
+#include "page_delivery_gate.h"
 #include "platform/app_context.h"
 #include "platform/backend.h"
 #include "platform/window_event.h"
@@ -44,6 +45,10 @@ class Builder {
   Builder& on_exit(std::function<void(const AppHandle&)> step);
   // The program's own commands; the services add theirs when the application is built.
   Builder& command_table(CommandTable commands);
+  // Lets `event` wait while a page's window is hidden, a newer copy taking
+  // the place of the waiting one where `may_replace` allows (see
+  // PageDeliveryGate).
+  Builder& hold_while_hidden(const std::string& event, MayReplace may_replace);
 
   // Builds the application for `context`: the shell's own services first,
   // then the registered ones, in order. What a back end runs; tests and the
@@ -60,6 +65,7 @@ class Builder {
   std::function<void(const AppHandle&, WindowEvent&)> on_window_event_;
   std::vector<std::function<void(const AppHandle&)>> on_exit_;
   CommandTable commands_;
+  HoldRules hold_rules_;
 };
 
 }  // namespace nivo::shell

@@ -43,6 +43,8 @@ NativeWindow::NativeWindow(const WindowConfig& config, const RgbaImage& icon,
   if (pb) gtk_window_set_icon(window_, pb);
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(on_state), this);
+  g_signal_connect(window_, "map", G_CALLBACK(on_map), this);
+  g_signal_connect(window_, "unmap", G_CALLBACK(on_unmap), this);
 }
 
 NativeWindow::~NativeWindow() {
@@ -57,6 +59,19 @@ gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
   WindowEvent e{self->label_, WindowEvent::Kind::CloseRequested, false};
   if (self->on_event_) self->on_event_(e);
   return e.prevent_close;  // TRUE keeps the window
+}
+
+void NativeWindow::on_map(GtkWidget*, gpointer self_ptr) {
+  static_cast<NativeWindow*>(self_ptr)->report(WindowEvent::Kind::Shown);
+}
+
+void NativeWindow::on_unmap(GtkWidget*, gpointer self_ptr) {
+  static_cast<NativeWindow*>(self_ptr)->report(WindowEvent::Kind::Hidden);
+}
+
+void NativeWindow::report(WindowEvent::Kind kind) {
+  WindowEvent e{label_, kind, false};
+  if (on_event_) on_event_(e);
 }
 
 gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self_ptr) {

@@ -29,6 +29,9 @@ class NativeWindow final : public Window {
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
+  static void on_map(GtkWidget*, gpointer self);
+  static void on_unmap(GtkWidget*, gpointer self);
+  void report(WindowEvent::Kind kind);
   std::string label_;
   GtkWindow* window_ = nullptr;  // owned: a reference of our own
   bool iconified_ = false;

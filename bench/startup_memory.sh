@@ -87,9 +87,12 @@ done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 start_ratio=$(ratio "$(col nivo-timer 2)" "$(col bare 2)")
 mem_ratio=$(ratio "$(col nivo-timer 3)" "$(col bare 3)")
-echo "start-up nivo/bare: $start_ratio (goal <= 1.05)"
-echo "memory   nivo/bare: $mem_ratio (goal <= 0.85; PSS)"
+verdict() { awk -v r="$1" -v g="$2" 'BEGIN { print (r + 0 <= g + 0 ? "met" : "not met") }'; }
+echo "goal: start-up, nivo-timer / bare window: $start_ratio (at most 0.90): $(verdict "$start_ratio" 0.90)"
+echo "goal: idle memory (PSS), nivo-timer / bare window: $mem_ratio (at most 0.80): $(verdict "$mem_ratio" 0.80)"
 echo "private dirty nivo/bare: $(ratio "$(col nivo-timer 4)" "$(col bare 4)")"
+echo "by process (last run): nivo-timer $(awk '$1 == "nivo-timer"' "$WORK/results" | tail -n1 | cut -d" " -f6-);" \
+  "bare $(awk '$1 == "bare"' "$WORK/results" | tail -n1 | cut -d" " -f6-)"
 for ((i = 2; i < ${#LABELS[@]}; i++)); do
   echo "${LABELS[$i]}/bare: start-up $(ratio "$(col "${LABELS[$i]}" 2)" "$(col bare 2)"), memory $(ratio "$(col "${LABELS[$i]}" 3)" "$(col bare 3)")"
 done

@@ -1,6 +1,7 @@
 /* The engine's floor for a running countdown: a GTK window with a WebKitGTK
  * view set up as nivo-timer sets up its own (448 x 400, no hardware
- * acceleration, the C library's allocator) showing a static copy of the
+ * acceleration, the C library's allocator, no JIT, the shared-memory
+ * renderer) showing a static copy of the
  * countdown screen's clock and bar, which the page itself updates once a
  * second with setInterval. No host, no bridge, no React: whatever this
  * costs, no page code or host code can go below.
@@ -123,8 +124,10 @@ int main(int argc, char** argv) {
     }
   }
   if (minutes < 1) minutes = 5;
-  /* The same allocator choice as nivo-timer's, made at the same point. */
+  /* The same allocator and engine choices as nivo-timer's, made at the same point. */
   g_setenv("Malloc", "1", FALSE);
+  g_setenv("JSC_useJIT", "0", FALSE);
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   gtk_init(&argc, &argv);
 
   view = WEBKIT_WEB_VIEW(webkit_web_view_new());

@@ -28,8 +28,8 @@ describe('the opener', () => {
     assert.deepEqual(opened(), ['https://example.com/help', 'mailto:someone@example.com']);
     assert.deepEqual(
       opened.allocatorSettings(),
-      ['unset', 'unset'],
-      "the handler runs with the user's own environment",
+      ['unset unset unset', 'unset unset unset'],
+      "the handler runs with the user's own environment: none of the engine's settings",
     );
   });
 

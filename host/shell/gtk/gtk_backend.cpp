@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "base/log.h"
 #include "dbus_instance.h"
@@ -33,6 +34,8 @@ struct GtkBackend::Impl {
   // The program file as started: after an update has replaced it, the
   // process's own link names the old, deleted file.
   std::string executable;
+  // The engine variables this process set itself: what a browser we start must not inherit.
+  std::vector<std::string> engine_variables_set;
 };
 
 namespace {
@@ -131,8 +134,21 @@ gboolean quit_on_signal(gpointer) {
 // thread exists, and never over a value the user chose.
 constexpr const char* kSystemAllocatorVariable = "Malloc";
 
+// Engine choices made the same way, each measured with bench/ (idle PSS and a
+// shown countdown's CPU). The page runs a few milliseconds of script a
+// second: JavaScriptCore's interpreter keeps up, and its JIT costs the web
+// process about 8 MiB. The DMA-BUF renderer hands frames over through an EGL
+// context of this process; the shared-memory path costs about 5 MiB less
+// here and no CPU.
+constexpr const char* kEngineVariables[][2] = {{"JSC_useJIT", "0"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+
 GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
   g_setenv(kSystemAllocatorVariable, "1", FALSE);
+  for (const auto& [name, value] : kEngineVariables) {
+    if (g_getenv(name)) continue;
+    g_setenv(name, value, TRUE);
+    impl_->engine_variables_set.emplace_back(name);
+  }
   g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   if (self) impl_->executable = self;
 }
@@ -164,6 +180,7 @@ Status GtkBackend::open_url(const std::string& url) {
   // The allocator choice is for our WebKit processes, not the browser.
   g_autoptr(GAppLaunchContext) launch = g_app_launch_context_new();
   g_app_launch_context_unsetenv(launch, kSystemAllocatorVariable);
+  for (const std::string& name : impl_->engine_variables_set) g_app_launch_context_unsetenv(launch, name.c_str());
   if (!g_app_info_launch_default_for_uri(url.c_str(), launch, &error))
     return Status::failure(error ? error->message : "no application can open " + url);
   return Status::success();

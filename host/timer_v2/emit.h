@@ -5,6 +5,7 @@
 #include <string>
 
 #include "shell/app.h"
+#include "period_end.h"
 #include "snapshot.h"
 
 namespace nivo::timer_v2 {
@@ -20,7 +21,9 @@ std::string tray_title(const TimerV2Snapshot& snapshot);
 // Sends "timer_v2://update" with the snapshot, then writes its title.
 void emit_snapshot(const shell::AppHandle& app, const TimerV2Snapshot& snapshot);
 
-// Sends "timer_v2://completed" with null, then sets the title "Nivo Focus".
-void emit_completed(const shell::AppHandle& app);
+// Tells the program's period-end hook first (so it sees the window as it
+// was before the page reacts), then sends "timer_v2://completed" with null
+// and sets the title "Nivo Focus".
+void emit_completed(const shell::AppHandle& app, const CompletedPeriod& period);
 
 }  // namespace nivo::timer_v2

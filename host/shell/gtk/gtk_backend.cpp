@@ -13,6 +13,7 @@
 
 #include "base/log.h"
 #include "dbus_instance.h"
+#include "dbus_notifier.h"
 #include "desktop_color_scheme.h"
 #include "main_thread.h"
 #include "native_window.h"
@@ -25,6 +26,7 @@ namespace nivo::shell::gtk {
 struct GtkBackend::Impl {
   GtkMainThread main_thread;
   DbusSessionInstance instance;
+  std::unique_ptr<DbusNotifier> notifier;  // made once the program's identity is known
   WebKitWebContext* web_context = nullptr;  // owned
   std::map<std::string, std::shared_ptr<NativeWindow>> windows;
   std::map<std::string, std::unique_ptr<PageView>> views;
@@ -145,6 +147,12 @@ MainThread& GtkBackend::main_thread() { return impl_->main_thread; }
 
 SessionInstance& GtkBackend::session_instance() { return impl_->instance; }
 
+Notifier& GtkBackend::notifier() {
+  require_main_thread(__func__);
+  if (!impl_->notifier) impl_->notifier = std::make_unique<DbusNotifier>(std::string(), std::string());
+  return *impl_->notifier;
+}
+
 Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) {
   return create_sni_tray(std::move(options));
 }
@@ -195,6 +203,8 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   g_set_prgname(context.identifier.c_str());
   gdk_set_program_class(context.identifier.c_str());
   g_set_application_name(context.product_name.c_str());
+  impl_->notifier =
+      std::make_unique<DbusNotifier>(context.identifier, notification_icon(impl_->executable, context.identifier));
 
   follow_desktop_color_scheme();
   impl_->web_context = make_web_context(context);

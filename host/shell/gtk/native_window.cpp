@@ -93,4 +93,9 @@ Result<bool> NativeWindow::is_visible() const {
   return gtk_widget_get_visible(GTK_WIDGET(window_)) && !iconified_;
 }
 
+Result<bool> NativeWindow::is_focused() const {
+  require_main_thread(__func__);
+  return gtk_window_is_active(window_) != FALSE;
+}
+
 }  // namespace nivo::shell::gtk

@@ -33,8 +33,10 @@ class FakeWindow final : public Window {
     if (visibility_error) return Result<bool>::failure(*visibility_error);
     return visible;
   }
+  Result<bool> is_focused() const override { return focused; }
 
   bool visible = true;
+  bool focused = true;
   std::optional<Error> visibility_error;  // set: is_visible fails with it
   std::optional<Error> op_error;          // set: every operation fails with it (after logging)
 
@@ -118,6 +120,12 @@ class FakeSessionInstance final : public SessionInstance {
   InstanceHandler handler;
 };
 
+class FakeNotifier final : public Notifier {
+ public:
+  void send(Notification notification) override { sent.push_back(std::move(notification)); }
+  std::vector<Notification> sent;
+};
+
 class FakePlatform final : public Platform {
  public:
   MainThread& main_thread() override { return main; }
@@ -138,6 +146,7 @@ class FakePlatform final : public Platform {
   }
 
   SessionInstance& session_instance() override { return instance; }
+  Notifier& notifier() override { return notifications; }
 
   std::shared_ptr<Window> window(const std::string& label) override {
     auto it = windows.find(label);
@@ -171,6 +180,7 @@ class FakePlatform final : public Platform {
   std::shared_ptr<FakeGlobalShortcuts> shortcuts;
 
   FakeSessionInstance instance;
+  FakeNotifier notifications;
   std::vector<std::string> opened_urls;
   int restarts = 0;
   std::vector<int> exit_codes;

@@ -6,7 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <thread>
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+#include <atomic>
+#include <mutex>
+#include <memory>
 
 #include "base/log.h"
 #include "manifest.h"
@@ -52,8 +56,9 @@ std::string percent_encode_version(const std::string& v) {
 }
 
 // The request options the page may pass to check and download.
-HttpRequest request_options(const Invocation& call, const UpdaterSettings& s) {
+HttpRequest request_options(const Invocation& call, const UpdaterSettings& s, std::function<bool()> keep_going) {
   HttpRequest r;
+  r.keep_going = std::move(keep_going);
   r.user_agent = s.user_agent;
   r.ca_file = s.ca_file;
   r.allow_http = s.dangerous_insecure_transport;
@@ -231,17 +236,54 @@ bool run_with_pkexec(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-UpdaterService::UpdaterService(UpdaterSettings settings) {
-  if (!settings.run_blocking) settings.run_blocking = [](Task task) { std::thread(std::move(task)).detach(); };
+// One thread for all of the updater's work, started on first use: checks
+// are rare and an install must not race a download.
+struct UpdaterService::Worker {
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;
+  std::unique_ptr<asio::thread_pool> pool;  // guarded by mutex
+
+  void run(Task task) {
+    std::lock_guard lock(mutex);
+    if (stopping) return;
+    if (!pool) pool = std::make_unique<asio::thread_pool>(1);
+    asio::post(*pool, std::move(task));
+  }
+  void stop() {
+    std::unique_ptr<asio::thread_pool> ending;
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+      ending.swap(pool);
+    }
+    if (!ending) return;
+    ending->stop();  // what has not begun never will
+    ending->join();  // what has begun ends: transfers abort, an install completes
+  }
+};
+
+UpdaterService::UpdaterService(UpdaterSettings settings) : worker_(std::make_shared<Worker>()) {
+  if (!settings.run_blocking)
+    settings.run_blocking = [worker = std::weak_ptr<Worker>(worker_)](Task task) {
+      if (auto w = worker.lock()) w->run(std::move(task));
+    };
   if (!settings.run_privileged) settings.run_privileged = run_with_pkexec;
   settings_ = std::make_shared<const UpdaterSettings>(std::move(settings));
 }
 
+UpdaterService::~UpdaterService() { worker_->stop(); }
+
+void UpdaterService::on_exit() { worker_->stop(); }
+
 void UpdaterService::register_commands(CommandTable& table) {
   auto s = settings_;
-  table.add_async(plugin_key("updater", "check"), [s](const Invocation& call, const Responder& responder) {
+  auto keep_going = [worker = std::weak_ptr<Worker>(worker_)] {
+    auto w = worker.lock();
+    return w && !w->stopping;
+  };
+  table.add_async(plugin_key("updater", "check"), [s, keep_going](const Invocation& call, const Responder& responder) {
     check_prerequisites(*s);
-    HttpRequest base = request_options(call, *s);
+    HttpRequest base = request_options(call, *s, keep_going);
     std::string target = s->os + "-" + s->arch;
     if (call.args.contains("target") && !call.args.at("target").is_null()) target = arg<std::string>(call, "target");
     const bool downgrades = call.args.contains("allowDowngrades") && !call.args.at("allowDowngrades").is_null() &&
@@ -252,10 +294,11 @@ void UpdaterService::register_commands(CommandTable& table) {
     });
   });
 
-  table.add_async(plugin_key("updater", "download"), [s](const Invocation& call, const Responder& responder) {
+  table.add_async(plugin_key("updater", "download"), [s, keep_going](const Invocation& call,
+                                                                    const Responder& responder) {
     auto update = resource<FoundUpdate>(call, "rid");
     const Channel channel = channel_arg(call, "onEvent");
-    HttpRequest request = request_options(call, *s);
+    HttpRequest request = request_options(call, *s, keep_going);
     auto resources = managed<ResourceTable>(call, "resources");
     s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
       auto bytes = download_verified(*s, request, update->release, channel, app);
@@ -274,10 +317,10 @@ void UpdaterService::register_commands(CommandTable& table) {
   });
 
   table.add_async(
-      plugin_key("updater", "download_and_install"), [s](const Invocation& call, const Responder& responder) {
+      plugin_key("updater", "download_and_install"), [s, keep_going](const Invocation& call, const Responder& responder) {
         auto update = resource<FoundUpdate>(call, "rid");
         const Channel channel = channel_arg(call, "onEvent");
-        HttpRequest request = request_options(call, *s);
+        HttpRequest request = request_options(call, *s, keep_going);
         s->run_blocking([s, update, channel, request, responder, app = call.app] {
           auto bytes = download_verified(*s, request, update->release, channel, app);
           if (!bytes.ok()) return responder.reject(bytes.error());

@@ -16,7 +16,7 @@
 #include "manifest.h"
 #include "minisign.h"
 #include "shell/channel.h"
-#include "shell/resources.h"
+#include "shell/resource_args.h"
 
 extern char** environ;
 
@@ -173,15 +173,6 @@ Status install_verified(const UpdaterSettings& s, const std::string& bytes) {
                         InstallOptions{bundle.value(), s.temp_dir, s.privileged_replace, s.run_privileged, s.move});
 }
 
-template <class T>
-std::shared_ptr<T> resource(const Invocation& call, const std::string& key) {
-  const auto rid = arg<std::uint64_t>(call, key);
-  auto table = managed<ResourceTable>(call, "resources");
-  auto value = rid <= UINT32_MAX ? table->get<T>(ResourceTable::Rid(rid)) : nullptr;
-  if (!value) throw CommandError("resource id " + std::to_string(rid) + " is invalid");
-  return value;
-}
-
 Channel channel_arg(const Invocation& call, const std::string& key) {
   if (!call.args.contains(key))
     throw CommandError(
@@ -296,7 +287,7 @@ void UpdaterService::register_commands(CommandTable& table) {
 
   table.add_async(plugin_key("updater", "download"), [s, keep_going](const Invocation& call,
                                                                     const Responder& responder) {
-    auto update = resource<FoundUpdate>(call, "rid");
+    auto update = resource_arg<FoundUpdate>(call, "rid");
     const Channel channel = channel_arg(call, "onEvent");
     HttpRequest request = request_options(call, *s, keep_going);
     auto resources = managed<ResourceTable>(call, "resources");
@@ -308,8 +299,8 @@ void UpdaterService::register_commands(CommandTable& table) {
   });
 
   table.add_async(plugin_key("updater", "install"), [s](const Invocation& call, const Responder& responder) {
-    (void)resource<FoundUpdate>(call, "updateRid");
-    auto bytes = resource<VerifiedBytes>(call, "bytesRid");
+    (void)resource_arg<FoundUpdate>(call, "updateRid");
+    auto bytes = resource_arg<VerifiedBytes>(call, "bytesRid");
     s->run_blocking([s, bytes, responder] {
       Status installed = install_verified(*s, bytes->bytes);
       answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
@@ -318,7 +309,7 @@ void UpdaterService::register_commands(CommandTable& table) {
 
   table.add_async(
       plugin_key("updater", "download_and_install"), [s, keep_going](const Invocation& call, const Responder& responder) {
-        auto update = resource<FoundUpdate>(call, "rid");
+        auto update = resource_arg<FoundUpdate>(call, "rid");
         const Channel channel = channel_arg(call, "onEvent");
         HttpRequest request = request_options(call, *s, keep_going);
         s->run_blocking([s, update, channel, request, responder, app = call.app] {

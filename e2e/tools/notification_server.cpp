@@ -73,12 +73,12 @@ Note read_notify(const gchar* sender, GVariant* params) {
   guint32 replaces = 0;
   g_autoptr(GVariantIter) actions = nullptr;
   g_autoptr(GVariantIter) hints = nullptr;
-  g_variant_get(params, "(&su&s&s&sasa{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints,
-                &note.expire);
+  g_variant_get(params, "(&su&s&s&sasa{sv}i)", &app, &replaces, &icon, &summary, &body, &actions, &hints, &note.expire);
   note.app_name = app, note.app_icon = icon, note.summary = summary, note.body = body;
   note.id = replaces != 0 ? replaces : g_next_id++;
   const gchar* action = nullptr;
-  while (g_variant_iter_next(actions, "&s", &action)) note.actions += (note.actions.empty() ? "" : ",") + std::string(action);
+  while (g_variant_iter_next(actions, "&s", &action))
+    note.actions += (note.actions.empty() ? "" : ",") + std::string(action);
   const gchar* key = nullptr;
   GVariant* value = nullptr;
   while (g_variant_iter_next(hints, "{&sv}", &key, &value)) {
@@ -88,8 +88,8 @@ Note read_notify(const gchar* sender, GVariant* params) {
   return note;
 }
 
-void on_method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method,
-               GVariant* params, GDBusMethodInvocation* invocation, gpointer) {
+void on_method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar* method, GVariant* params,
+               GDBusMethodInvocation* invocation, gpointer) {
   const std::string name = method;
   if (name == "Notify") {
     g_notes.push_back(read_notify(sender, params));
@@ -98,7 +98,8 @@ void on_method(GDBusConnection*, const gchar* sender, const gchar*, const gchar*
     const gchar* caps[] = {"actions", "body", "sound", nullptr};
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(^as)", caps));
   } else if (name == "GetServerInformation") {
-    g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "notification_server", "nivo", "1", "1.2"));
+    g_dbus_method_invocation_return_value(invocation,
+                                          g_variant_new("(ssss)", "notification_server", "nivo", "1", "1.2"));
   } else {
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }

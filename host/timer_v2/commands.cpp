@@ -15,7 +15,8 @@ PeriodKind kind_of(const Invocation& call) {
   const auto given = call.args.find("mode");
   if (given == call.args.end() || given->is_null()) return PeriodKind::Focus;
   const auto kind = period_kind_from(shell::arg<std::string>(call, "mode"));
-  if (!kind) throw shell::CommandError(shell::invalid_args_text(call.command, "mode", "expected \"focus\" or \"rest\""));
+  if (!kind)
+    throw shell::CommandError(shell::invalid_args_text(call.command, "mode", "expected \"focus\" or \"rest\""));
   return *kind;
 }
 

@@ -4,8 +4,8 @@
 // is one line on standard error, a missing tray or failed title is silent.
 #include <string>
 
-#include "shell/app.h"
 #include "period_end.h"
+#include "shell/app.h"
 #include "snapshot.h"
 
 namespace nivo::timer_v2 {

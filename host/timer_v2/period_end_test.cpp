@@ -30,9 +30,10 @@ TEST_F(PeriodEndTest, TheStartsModeReachesTheEndBeforeThePageHearsOfIt) {
     const char* args;
     PeriodKind kind;
   };
-  for (const Case& c : {Case{R"({"minutes":1})", PeriodKind::Focus}, Case{R"({"minutes":1,"mode":"focus"})", PeriodKind::Focus},
-                        Case{R"({"minutes":1,"mode":"rest"})", PeriodKind::Rest},
-                        Case{R"({"minutes":1,"mode":null})", PeriodKind::Focus}}) {
+  for (const Case& c :
+       {Case{R"({"minutes":1})", PeriodKind::Focus}, Case{R"({"minutes":1,"mode":"focus"})", PeriodKind::Focus},
+        Case{R"({"minutes":1,"mode":"rest"})", PeriodKind::Rest},
+        Case{R"({"minutes":1,"mode":null})", PeriodKind::Focus}}) {
     SCOPED_TRACE(c.args);
     heard.clear();
     ASSERT_TRUE(h.call("start_timer_v2", page_args(c.args)).ok);
@@ -53,11 +54,13 @@ TEST_F(PeriodEndTest, TheStartsModeReachesTheEndBeforeThePageHearsOfIt) {
 TEST_F(PeriodEndTest, AnUnknownModeIsRefusedAndChangesNothing) {
   ASSERT_TRUE(h.call("start_timer_v2", page_args(R"({"minutes":5,"mode":"rest"})")).ok);
   h.clear();
-  for (const char* args : {R"({"minutes":1,"mode":"nap"})", R"({"minutes":1,"mode":""})", R"({"minutes":1,"mode":3})"}) {
+  for (const char* args :
+       {R"({"minutes":1,"mode":"nap"})", R"({"minutes":1,"mode":""})", R"({"minutes":1,"mode":3})"}) {
     SCOPED_TRACE(args);
     const Reply reply = h.call("start_timer_v2", page_args(args));
     EXPECT_FALSE(reply.ok);
-    EXPECT_NE(reply.value.get<std::string>().find("invalid args `mode` for command `start_timer_v2`"), std::string::npos);
+    EXPECT_NE(reply.value.get<std::string>().find("invalid args `mode` for command `start_timer_v2`"),
+              std::string::npos);
   }
   EXPECT_TRUE(h.events.empty());
   EXPECT_EQ(h.peek().snapshot(), (TimerV2Snapshot{5, 300, TimerV2Status::Running}));

@@ -48,10 +48,10 @@ TEST(PeriodEndNotice, GoesOutOnlyWhenTheUserIsNotLookingAtTheWindow) {
     bool has_window, visible, focused;
     bool sent;
   };
-  for (const Case& c : {Case{"shown and focused", true, true, true, false},
-                        Case{"shown behind another window", true, true, false, true},
-                        Case{"hidden or minimised", true, false, false, true},
-                        Case{"no window", false, false, false, true}}) {
+  for (const Case& c :
+       {Case{"shown and focused", true, true, true, false},
+        Case{"shown behind another window", true, true, false, true},
+        Case{"hidden or minimised", true, false, false, true}, Case{"no window", false, false, false, true}}) {
     SCOPED_TRACE(c.name);
     FakePlatform platform;
     if (c.has_window) {

@@ -33,11 +33,9 @@ bool DbusNotifier::connect() {
   }
   // Only the notification server's own signals: another program on the bus
   // must not be able to click our notifications.
-  signals_ = g_dbus_connection_signal_subscribe(bus_, kServer, kServer, nullptr, kPath, nullptr,
-                                                G_DBUS_SIGNAL_FLAGS_NONE, &DbusNotifier::on_signal,
-                                                new std::shared_ptr<Pending>(pending_), [](gpointer p) {
-                                                  delete static_cast<std::shared_ptr<Pending>*>(p);
-                                                });
+  signals_ = g_dbus_connection_signal_subscribe(
+      bus_, kServer, kServer, nullptr, kPath, nullptr, G_DBUS_SIGNAL_FLAGS_NONE, &DbusNotifier::on_signal,
+      new std::shared_ptr<Pending>(pending_), [](gpointer p) { delete static_cast<std::shared_ptr<Pending>*>(p); });
   return true;
 }
 
@@ -108,7 +106,7 @@ void DbusNotifier::send(Notification notification) {
 std::string notification_icon(const std::string& executable, const std::string& app_id) {
   g_autofree gchar* bin = g_path_get_dirname(executable.c_str());
   g_autofree gchar* bundle = g_path_get_dirname(bin);
-  const std::string file = std::string(bundle) + "/share/icons/hicolor/256x256/apps/" + app_id + ".png";
+  std::string file = std::string(bundle) + "/share/icons/hicolor/256x256/apps/" + app_id + ".png";
   if (g_file_test(file.c_str(), G_FILE_TEST_IS_REGULAR)) return file;
   return app_id;
 }

@@ -26,7 +26,7 @@ namespace nivo::shell::gtk {
 struct GtkBackend::Impl {
   GtkMainThread main_thread;
   DbusSessionInstance instance;
-  std::unique_ptr<DbusNotifier> notifier;  // made once the program's identity is known
+  std::unique_ptr<DbusNotifier> notifier;   // made once the program's identity is known
   WebKitWebContext* web_context = nullptr;  // owned
   std::map<std::string, std::shared_ptr<NativeWindow>> windows;
   std::map<std::string, std::unique_ptr<PageView>> views;

@@ -5,12 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <atomic>
-#include <mutex>
+#include <cerrno>
 #include <memory>
+#include <mutex>
 
 #include "base/log.h"
 #include "manifest.h"
@@ -285,18 +285,18 @@ void UpdaterService::register_commands(CommandTable& table) {
     });
   });
 
-  table.add_async(plugin_key("updater", "download"), [s, keep_going](const Invocation& call,
-                                                                    const Responder& responder) {
-    auto update = resource_arg<FoundUpdate>(call, "rid");
-    const Channel channel = channel_arg(call, "onEvent");
-    HttpRequest request = request_options(call, *s, keep_going);
-    auto resources = managed<ResourceTable>(call, "resources");
-    s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
-      auto bytes = download_verified(*s, request, update->release, channel, app);
-      if (!bytes.ok()) return responder.reject(bytes.error());
-      responder.resolve(resources->add(std::make_shared<VerifiedBytes>(VerifiedBytes{std::move(bytes.value())})));
-    });
-  });
+  table.add_async(
+      plugin_key("updater", "download"), [s, keep_going](const Invocation& call, const Responder& responder) {
+        auto update = resource_arg<FoundUpdate>(call, "rid");
+        const Channel channel = channel_arg(call, "onEvent");
+        HttpRequest request = request_options(call, *s, keep_going);
+        auto resources = managed<ResourceTable>(call, "resources");
+        s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
+          auto bytes = download_verified(*s, request, update->release, channel, app);
+          if (!bytes.ok()) return responder.reject(bytes.error());
+          responder.resolve(resources->add(std::make_shared<VerifiedBytes>(VerifiedBytes{std::move(bytes.value())})));
+        });
+      });
 
   table.add_async(plugin_key("updater", "install"), [s](const Invocation& call, const Responder& responder) {
     (void)resource_arg<FoundUpdate>(call, "updateRid");
@@ -307,18 +307,18 @@ void UpdaterService::register_commands(CommandTable& table) {
     });
   });
 
-  table.add_async(
-      plugin_key("updater", "download_and_install"), [s, keep_going](const Invocation& call, const Responder& responder) {
-        auto update = resource_arg<FoundUpdate>(call, "rid");
-        const Channel channel = channel_arg(call, "onEvent");
-        HttpRequest request = request_options(call, *s, keep_going);
-        s->run_blocking([s, update, channel, request, responder, app = call.app] {
-          auto bytes = download_verified(*s, request, update->release, channel, app);
-          if (!bytes.ok()) return responder.reject(bytes.error());
-          Status installed = install_verified(*s, bytes.value());
-          answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
-        });
-      });
+  table.add_async(plugin_key("updater", "download_and_install"), [s, keep_going](const Invocation& call,
+                                                                                 const Responder& responder) {
+    auto update = resource_arg<FoundUpdate>(call, "rid");
+    const Channel channel = channel_arg(call, "onEvent");
+    HttpRequest request = request_options(call, *s, keep_going);
+    s->run_blocking([s, update, channel, request, responder, app = call.app] {
+      auto bytes = download_verified(*s, request, update->release, channel, app);
+      if (!bytes.ok()) return responder.reject(bytes.error());
+      Status installed = install_verified(*s, bytes.value());
+      answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
+    });
+  });
 }
 
 }  // namespace nivo::shell::updater

@@ -316,8 +316,9 @@ class UpdaterQuitting : public Updater {
   // Dispatches on the worker; the reply comes back from its thread.
   std::future<Reply> send(const CommandTable& t, const std::string& command, Json args = Json::object()) {
     auto promise = std::make_shared<std::promise<Reply>>();
-    t.dispatch(Invocation{command, std::move(args), "main", app},
-               Responder([promise](bool ok, const Json& value) { promise->set_value(Reply{true, ok, value}); }));
+    t.dispatch(Invocation{command, std::move(args), "main", app}, Responder([promise](bool ok, const Json& value) {
+                 promise->set_value(Reply{true, ok, value});
+               }));
     runtime_->run_ready();
     return promise->get_future();
   }
@@ -362,7 +363,8 @@ TEST_F(UpdaterQuitting, EndsAStalledTransferDropsQueuedWorkAndKeepsTheBundle) {
   ASSERT_TRUE(update.ok) << update.value;
   const auto before = testing::snapshot(dir.path() / "bundle");
 
-  auto download = send(t, "plugin:updater|download_and_install", Json{{"rid", update.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
+  auto download =
+      send(t, "plugin:updater|download_and_install", Json{{"rid", update.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
   wait_for(stalled);
   auto queued = send(t, "plugin:updater|check");
   service.on_exit();
@@ -398,7 +400,8 @@ TEST_F(UpdaterQuitting, WaitsForAnInstallUnderWayToFinish) {
   const Reply update = found.get();
   ASSERT_TRUE(update.ok) << update.value;
 
-  auto installed = send(t, "plugin:updater|download_and_install", Json{{"rid", update.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
+  auto installed =
+      send(t, "plugin:updater|download_and_install", Json{{"rid", update.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
   wait_for(moving);
   service.on_exit();
 

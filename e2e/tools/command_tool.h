@@ -2,7 +2,8 @@
 // What the bus-side test tools share: they own one well-known name on the
 // session bus, print "ready" once they do, then answer one command per line
 // (from their arguments, or from stdin until "quit" or end of input) with
-// "ok[ <value>]" or "error <text>".
+// "ok[ <value>]" or "error <text>". Every tool knows "sleep <ms>" (runs the
+// bus that long) and "quit".
 #include <gio/gio.h>
 
 #include <chrono>
@@ -41,6 +42,20 @@ inline std::string rest_of(std::istringstream& in) {
 
 inline void reply(const std::string& text) { std::cout << text << std::endl; }
 
+// The tool's own commands, after the ones every tool knows.
+inline std::string answer(const Command& run, const std::string& line) {
+  std::istringstream in(line);
+  std::string cmd;
+  in >> cmd;
+  if (cmd == "sleep") {
+    int ms = 0;
+    in >> ms;
+    wait_until(ms, [] { return false; });
+    return "ok";
+  }
+  return run(line);
+}
+
 struct StdinLoop {
   GMainLoop* loop;
   Command run;
@@ -58,7 +73,7 @@ inline gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer data) {
     g_main_loop_quit(self->loop);
     return G_SOURCE_REMOVE;
   }
-  if (!text.empty()) reply(self->run(text));
+  if (!text.empty()) reply(answer(self->run, text));
   return G_SOURCE_CONTINUE;
 }
 
@@ -81,7 +96,7 @@ inline int serve(GDBusConnection* bus, const char* name, const char* tool, int a
 
   if (argc > 1) {
     for (int i = 1; i < argc; ++i) {
-      const std::string out = run(argv[i]);
+      const std::string out = answer(run, argv[i]);
       reply(out);
       if (out.rfind("error", 0) == 0) return 1;
     }

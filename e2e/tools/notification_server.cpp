@@ -13,7 +13,7 @@
 //   get <index|last> <field>    id, app_name, app_icon, summary, body,
 //                               actions (comma-separated), expire, hint:<name>
 //   invoke <id> <action>        sends ActionInvoked to the notification's sender
-//   sleep <ms> | quit
+//   sleep <ms> | quit       (every tool's own)
 #include <gio/gio.h>
 
 #include <cstdint>
@@ -165,12 +165,6 @@ std::string run(const std::string& line) {
         return "ok";
       }
     return "error no notification with id " + std::to_string(id);
-  }
-  if (cmd == "sleep") {
-    int ms = 0;
-    in >> ms;
-    tool::wait_until(ms, [] { return false; });
-    return "ok";
   }
   return "error unknown command: " + cmd;
 }

@@ -225,12 +225,6 @@ std::string run(const std::string& line) {
   if (cmd == "context-menu") return call_item("ContextMenu", g_variant_new("(ii)", 0, 0));
   if (cmd == "secondary-activate") return call_item("SecondaryActivate", g_variant_new("(ii)", 0, 0));
   if (cmd == "scroll") return call_item("Scroll", g_variant_new("(is)", 1, "vertical"));
-  if (cmd == "sleep") {
-    int ms = 0;
-    in >> ms;
-    tool::wait_until(ms, [] { return false; });
-    return "ok";
-  }
   return "error unknown command: " + cmd;
 }
 

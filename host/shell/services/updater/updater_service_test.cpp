@@ -334,6 +334,23 @@ class UpdaterQuitting : public Updater {
       return false;
     }
   }
+  // The service on its own worker thread, and the update its check found.
+  struct Running {
+    std::unique_ptr<UpdaterService> service;
+    CommandTable table;
+    Json rid;
+  };
+  Running start(UpdaterSettings s) {
+    s.run_blocking = nullptr;
+    Running r{std::make_unique<UpdaterService>(std::move(s)), {}, nullptr};
+    r.service->register_commands(r.table);
+    auto found = send(r.table, "plugin:updater|check");
+    EXPECT_TRUE(within_seconds(found, 10));
+    const Reply update = found.get();
+    EXPECT_TRUE(update.ok) << update.value;
+    r.rid = update.value["rid"];
+    return r;
+  }
   static void wait_for(const std::atomic<bool>& flag) {
     for (int i = 0; i < 1000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(flag);
@@ -344,7 +361,6 @@ TEST_F(UpdaterQuitting, EndsAStalledTransferDropsQueuedWorkAndKeepsTheBundle) {
   answers.push_back(manifest("1.2.0"));
   answers.push_back(manifest("1.2.0"));
   UpdaterSettings s = settings();
-  s.run_blocking = nullptr;
   std::atomic<bool> stalled{false};
   s.http = [&, scripted = s.http](const HttpRequest& r, const OnChunk& on_chunk) -> Result<HttpResponse> {
     if (r.url != "https://releases.test/a.tar.gz") return scripted(r, on_chunk);
@@ -354,27 +370,22 @@ TEST_F(UpdaterQuitting, EndsAStalledTransferDropsQueuedWorkAndKeepsTheBundle) {
     while (r.keep_going && r.keep_going()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return Result<HttpResponse>::failure("error sending request: Callback aborted");
   };
-  UpdaterService service(std::move(s));
-  CommandTable t;
-  service.register_commands(t);
-  auto found = send(t, "plugin:updater|check");
-  ASSERT_TRUE(within_seconds(found, 10));
-  const Reply update = found.get();
-  ASSERT_TRUE(update.ok) << update.value;
+  Running updater = start(std::move(s));
+  ASSERT_FALSE(updater.rid.is_null());
   const auto before = testing::snapshot(dir.path() / "bundle");
 
-  auto download =
-      send(t, "plugin:updater|download_and_install", Json{{"rid", update.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
+  auto download = send(updater.table, "plugin:updater|download_and_install",
+                       Json{{"rid", updater.rid}, {"onEvent", "__CHANNEL__:1"}});
   wait_for(stalled);
-  auto queued = send(t, "plugin:updater|check");
-  service.on_exit();
+  auto queued = send(updater.table, "plugin:updater|check");
+  updater.service->on_exit();
 
   ASSERT_TRUE(within_seconds(download, 0)) << "the transfer ended before quitting went on";
   EXPECT_FALSE(download.get().ok);
   EXPECT_FALSE(answered(queued)) << "work not begun is dropped";
   EXPECT_EQ(requests.size(), 1u) << "only the first check reached the server";
   EXPECT_EQ(testing::snapshot(dir.path() / "bundle"), before);
-  auto late = send(t, "plugin:updater|check");
+  auto late = send(updater.table, "plugin:updater|check");
   EXPECT_FALSE(answered(late)) << "nothing runs after quitting";
 }
 
@@ -384,7 +395,6 @@ TEST_F(UpdaterQuitting, WaitsForAnInstallUnderWayToFinish) {
   answers.push_back(manifest("1.2.0", signature));
   answers.push_back(with_body(archive));
   UpdaterSettings s = settings();
-  s.run_blocking = nullptr;
   std::atomic<bool> moving{false};
   s.move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
     moving = true;
@@ -392,18 +402,13 @@ TEST_F(UpdaterQuitting, WaitsForAnInstallUnderWayToFinish) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return move_path(from, to);
   };
-  UpdaterService service(std::move(s));
-  CommandTable t;
-  service.register_commands(t);
-  auto found = send(t, "plugin:updater|check");
-  ASSERT_TRUE(within_seconds(found, 10));
-  const Reply update = found.get();
-  ASSERT_TRUE(update.ok) << update.value;
+  Running updater = start(std::move(s));
+  ASSERT_FALSE(updater.rid.is_null());
 
-  auto installed =
-      send(t, "plugin:updater|download_and_install", Json{{"rid", update.value["rid"]}, {"onEvent", "__CHANNEL__:1"}});
+  auto installed = send(updater.table, "plugin:updater|download_and_install",
+                        Json{{"rid", updater.rid}, {"onEvent", "__CHANNEL__:1"}});
   wait_for(moving);
-  service.on_exit();
+  updater.service->on_exit();
 
   ASSERT_TRUE(within_seconds(installed, 0)) << "quitting waited for the install";
   EXPECT_TRUE(installed.get().ok);

@@ -6,6 +6,14 @@
 
 namespace nivo::app {
 
+namespace {
+
+// Standard error is where a terminal user looks; a program started from a
+// launcher has none that anyone sees.
+void say_no_hot_key(const std::string& why) { log_line(missing_hot_key_text(why)); }
+
+}  // namespace
+
 void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& shortcut, shell::ShortcutState state) {
   if (shortcut != kShowHideShortcut || state != shell::ShortcutState::Pressed) return;
   auto window = app.window(config::kMainWindow);
@@ -21,6 +29,12 @@ void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& s
   reveal_main_window(app);
 }
 
+std::string missing_hot_key_text(const std::string& why) {
+  return describe_shortcut(kShowHideShortcut) + " will not show or hide nivo-timer: " + why +
+         ". Use its tray icon instead, or set a key for it in your desktop's keyboard shortcut settings "
+         "(a shortcut that runs nivo-timer brings its window forward).";
+}
+
 Status setup_shortcut(const shell::AppHandle& app) {
   shell::Platform* platform = app.platform();
   if (!platform) return Status::failure("no desktop back end to register the global hot key with");
@@ -28,9 +42,16 @@ Status setup_shortcut(const shell::AppHandle& app) {
   auto service = platform->create_global_shortcuts([app](const shell::Shortcut& shortcut, shell::ShortcutState state) {
     on_show_hide_shortcut(app, shortcut, state);
   });
-  if (!service.ok()) return service.status();
+  if (!service.ok()) {
+    say_no_hot_key(service.error());
+    return Status::success();
+  }
+  // Managed, so the binding (and a portal's session) lasts the whole run.
   if (!app.manage(service.value())) return Status::failure("the global-shortcut service has been set up already");
-  return service.value()->register_shortcut(kShowHideShortcut);
+  service.value()->register_shortcut(kShowHideShortcut, kShowHideName, [](const Result<std::string>& bound) {
+    if (!bound.ok()) say_no_hot_key(bound.error());
+  });
+  return Status::success();
 }
 
 }  // namespace nivo::app

@@ -90,8 +90,13 @@ TEST(SetupShortcut, RegistersSuperEWithAHandlerThatToggles) {
   FakePlatform platform;
   platform.add_window(kMainWindow)->visible = true;
   auto app = make_app(&platform);
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(setup_shortcut(app).ok());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a bound key is nothing to report";
   EXPECT_THAT(platform.shortcuts->registered, ElementsAre(kShowHideShortcut));
+  ASSERT_EQ(platform.shortcuts->names.size(), 1u);
+  EXPECT_EQ(platform.shortcuts->names[0].id, "show-hide");
+  EXPECT_EQ(platform.shortcuts->names[0].description, "Show/Hide");
   EXPECT_NE(app.try_state<shell::GlobalShortcuts>(), nullptr) << "the service must outlive the setup step";
 
   platform.shortcut_handler(kShowHideShortcut, ShortcutState::Pressed);
@@ -100,18 +105,63 @@ TEST(SetupShortcut, RegistersSuperEWithAHandlerThatToggles) {
   EXPECT_THAT(*platform.log, ElementsAre("main.hide"));
 }
 
-TEST(SetupShortcut, PassesServiceAndRegistrationFailuresOn) {
-  FakePlatform no_x11;
-  no_x11.shortcuts_error = "the global hot key needs an X11 session";
-  EXPECT_EQ(setup_shortcut(make_app(&no_x11)), Status::failure("the global hot key needs an X11 session"));
-
-  FakePlatform taken;
-  taken.register_error = "the key combination Super+E is already taken by another program";
-  EXPECT_EQ(setup_shortcut(make_app(&taken)),
-            Status::failure("the key combination Super+E is already taken by another program"));
-
-  EXPECT_FALSE(setup_shortcut(make_app(nullptr)).ok());
+TEST(SetupShortcut, WithoutAHotKeyTheProgramStartsAndSaysSoOnce) {
+  struct Case {
+    const char* what;
+    void (*arrange)(FakePlatform&);
+    std::string why;
+  };
+  const Case cases[] = {
+      {"no service on this session",
+       [](FakePlatform& p) { p.shortcuts_error = "no desktop portal answers on the session bus"; },
+       "no desktop portal answers on the session bus"},
+      {"the keys held by another program",
+       [](FakePlatform& p) { p.register_error = "the key combination Super+E is already taken by another program"; },
+       "the key combination Super+E is already taken by another program"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.add_window(kMainWindow);
+    c.arrange(platform);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(setup_shortcut(make_app(&platform)).ok()) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), missing_hot_key_text(c.why) + "\n") << c.what;
+    platform.main.run_pending();
+    EXPECT_THAT(*platform.log, IsEmpty()) << c.what << ": the window is left as it is";
+  }
 }
+
+TEST(SetupShortcut, ALaterRefusalIsReportedWhenItComes) {
+  FakePlatform platform;
+  platform.shortcuts_answer_later = true;
+  auto app = make_app(&platform);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_shortcut(app).ok());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to say while the desktop decides";
+  ASSERT_EQ(platform.shortcuts->waiting.size(), 1u);
+
+  testing::internal::CaptureStderr();
+  platform.shortcuts->waiting[0](Result<std::string>::failure("the binding was declined in the desktop's dialog"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            missing_hot_key_text("the binding was declined in the desktop's dialog") + "\n");
+
+  FakePlatform granted;
+  granted.shortcuts_answer_later = true;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_shortcut(make_app(&granted)).ok());
+  granted.shortcuts->waiting[0](std::string("Meta+E"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(SetupShortcut, TheMessageNamesTheWaysThatRemain) {
+  const std::string text = missing_hot_key_text("no desktop portal answers on the session bus");
+  EXPECT_THAT(text, testing::StartsWith("Super+E will not show or hide nivo-timer: no desktop portal answers"));
+  EXPECT_THAT(text, testing::HasSubstr("tray icon"));
+  EXPECT_THAT(text, testing::HasSubstr("keyboard shortcut settings"));
+  EXPECT_EQ(text.find('\n'), std::string::npos) << "one line";
+}
+
+TEST(SetupShortcut, FailsOnlyWithoutABackEnd) { EXPECT_FALSE(setup_shortcut(make_app(nullptr)).ok()); }
 
 }  // namespace
 }  // namespace nivo::app

@@ -18,6 +18,7 @@
 #include "main_thread.h"
 #include "native_window.h"
 #include "page_view.h"
+#include "portal_hotkeys.h"
 #include "sni_tray.h"
 #include "x11_hotkeys.h"
 
@@ -158,7 +159,10 @@ Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) {
 }
 
 Result<std::shared_ptr<GlobalShortcuts>> GtkBackend::create_global_shortcuts(ShortcutHandler handler) {
-  return create_x11_global_shortcuts(std::move(handler));
+  // An X server lets any client grab a key, and the grab answers at once;
+  // elsewhere (Wayland) only the desktop hands out global keys.
+  if (running_on_x11()) return create_x11_global_shortcuts(std::move(handler));
+  return create_portal_global_shortcuts(std::move(handler));
 }
 
 std::shared_ptr<Window> GtkBackend::window(const std::string& label) {
@@ -197,7 +201,8 @@ void GtkBackend::exit(int code) {
 Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   require_main_thread(__func__);
   if (!gtk_init_check(nullptr, nullptr))
-    return Status::failure("cannot open a display: is DISPLAY set and an X server running?");
+    return Status::failure(
+        "cannot open a display: is WAYLAND_DISPLAY or DISPLAY set, and a Wayland compositor or X server running?");
   // The window's WM class and, on Wayland, its app id: the desktop entry's
   // name, so docks and the overview group the window under its launcher.
   g_set_prgname(context.identifier.c_str());
@@ -247,7 +252,6 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   gtk_main();
   g_source_remove(sigint);
   g_source_remove(sigterm);
-  if (hooks.on_exit) hooks.on_exit();
 
   // Every way out ends the loop and comes here: the exit steps run once,
   // while the windows and the main thread's queue still stand.

@@ -85,13 +85,21 @@ class FakeTray final : public Tray {
 
 class FakeGlobalShortcuts final : public GlobalShortcuts {
  public:
-  Status register_shortcut(const Shortcut& shortcut) override {
-    if (register_error) return Status::failure(*register_error);
+  void register_shortcut(const Shortcut& shortcut, const ShortcutName& name, ShortcutBound bound) override {
+    names.push_back(name);
+    if (answer_later) {
+      waiting.push_back(std::move(bound));
+      return;
+    }
+    if (register_error) return bound(Result<std::string>::failure(*register_error));
     registered.push_back(shortcut);
-    return Status::success();
+    bound(describe_shortcut(shortcut));
   }
   std::vector<Shortcut> registered;
-  std::optional<Error> register_error;
+  std::vector<ShortcutName> names;
+  std::optional<Error> register_error;  // set: the service refuses every shortcut
+  bool answer_later = false;            // set: registrations wait in `waiting`, as a portal's do
+  std::vector<ShortcutBound> waiting;
 };
 
 // Holds the application id when `holder` says so; records what is sent.
@@ -142,6 +150,7 @@ class FakePlatform final : public Platform {
     shortcut_handler = std::move(handler);
     shortcuts = std::make_shared<FakeGlobalShortcuts>();
     shortcuts->register_error = register_error;
+    shortcuts->answer_later = shortcuts_answer_later;
     return std::shared_ptr<GlobalShortcuts>(shortcuts);
   }
 
@@ -176,6 +185,7 @@ class FakePlatform final : public Platform {
 
   std::optional<Error> shortcuts_error;  // set: creating the service fails
   std::optional<Error> register_error;   // set: the service refuses every shortcut
+  bool shortcuts_answer_later = false;   // set: the service answers registrations only when told
   ShortcutHandler shortcut_handler;
   std::shared_ptr<FakeGlobalShortcuts> shortcuts;
 

@@ -6,6 +6,7 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { noHotKeyLines } from './lib/nohotkey.mjs';
+import { NotificationServer } from './lib/notifications.mjs';
 import { launch, runToEnd } from './lib/plain.mjs';
 import { ShortcutsPortal } from './lib/portal.mjs';
 import { artifactsDir, Program, waitFor } from './lib/program.mjs';
@@ -107,7 +108,8 @@ describe('on a Wayland session (weston, no X11)', () => {
   });
 
   // Each case: the program runs on without its hot key, says so once on
-  // standard error, and quits with 0 when asked.
+  // standard error and once as a desktop notification in the same words,
+  // and quits with 0 when asked.
   const withoutHotKey = [
     { what: 'no portal on the bus', portal: null },
     { what: 'a portal that refuses the binding', portal: { refuse: true } },
@@ -115,6 +117,7 @@ describe('on a Wayland session (weston, no X11)', () => {
   for (const c of withoutHotKey) {
     it(`starts without the hot key and says so once: ${c.what}`, async () => {
       const portal = c.portal && (await ShortcutsPortal.start(c.portal));
+      const notifications = await NotificationServer.start();
       const run = launch([], { env: weston.env });
       try {
         await waitFor(() => noHotKeyLines(run.stderr()) > 0, {
@@ -125,6 +128,10 @@ describe('on a Wayland session (weston, no X11)', () => {
         assert.equal(run.child.exitCode, null, `the program ended: ${run.stderr()}`);
         assert.equal(noHotKeyLines(run.stderr()), 1, run.stderr());
         assert.doesNotMatch(run.stderr(), /Failed to setup app/);
+        assert.equal(await notifications.count(), 1);
+        assert.equal(await notifications.get('last', 'summary'), 'No global hot key');
+        const line = run.stderr().split('\n').find((l) => noHotKeyLines(l) === 1);
+        assert.equal(await notifications.get('last', 'body'), line);
 
         const quit = await runToEnd(['--quit'], { env: weston.env });
         assert.equal(quit.code, 0, quit.stderr);
@@ -132,6 +139,7 @@ describe('on a Wayland session (weston, no X11)', () => {
         assert.deepEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr);
       } finally {
         run.child.kill('SIGKILL');
+        await notifications.stop();
         await portal?.stop();
       }
     });

@@ -9,8 +9,12 @@ namespace nivo::app {
 namespace {
 
 // Standard error is where a terminal user looks; a program started from a
-// launcher has none that anyone sees.
-void say_no_hot_key(const std::string& why) { log_line(missing_hot_key_text(why)); }
+// launcher has none that anyone sees, so the desktop shows the same words.
+void say_no_hot_key(const shell::AppHandle& app, const std::string& why) {
+  const std::string text = missing_hot_key_text(why);
+  log_line(text);
+  if (shell::Platform* platform = app.platform()) platform->notifier().send({kNoHotKeySummary, text, "", nullptr});
+}
 
 }  // namespace
 
@@ -43,14 +47,17 @@ Status setup_shortcut(const shell::AppHandle& app) {
     on_show_hide_shortcut(app, shortcut, state);
   });
   if (!service.ok()) {
-    say_no_hot_key(service.error());
+    say_no_hot_key(app, service.error());
     return Status::success();
   }
   // Managed, so the binding (and a portal's session) lasts the whole run.
   if (!app.manage(service.value())) return Status::failure("the global-shortcut service has been set up already");
-  service.value()->register_shortcut(kShowHideShortcut, kShowHideName, [](const Result<std::string>& bound) {
-    if (!bound.ok()) say_no_hot_key(bound.error());
-  });
+  // Weakly: the service that keeps this callback is the application's own.
+  service.value()->register_shortcut(kShowHideShortcut, kShowHideName,
+                                     [weak = shell::WeakAppHandle(app)](const Result<std::string>& bound) {
+                                       auto app = weak.lock();
+                                       if (app && !bound.ok()) say_no_hot_key(*app, bound.error());
+                                     });
   return Status::success();
 }
 

@@ -22,7 +22,10 @@ void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& s
 
 // What a user reads when the program runs without its hot key, `why` being
 // the system's reason: the reason and the ways to the window that remain.
+// The same words go to standard error and, under this summary, to the
+// desktop's notifications.
 std::string missing_hot_key_text(const std::string& why);
+inline constexpr const char* kNoHotKeySummary = "No global hot key";
 
 // Setup step: starts the global-shortcut service with the handler above,
 // manages it, and asks for the shortcut. Where the system gives no hot key

@@ -93,6 +93,7 @@ TEST(SetupShortcut, RegistersSuperEWithAHandlerThatToggles) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(setup_shortcut(app).ok());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a bound key is nothing to report";
+  EXPECT_THAT(platform.notifications.sent, IsEmpty());
   EXPECT_THAT(platform.shortcuts->registered, ElementsAre(kShowHideShortcut));
   ASSERT_EQ(platform.shortcuts->names.size(), 1u);
   EXPECT_EQ(platform.shortcuts->names[0].id, "show-hide");
@@ -126,6 +127,9 @@ TEST(SetupShortcut, WithoutAHotKeyTheProgramStartsAndSaysSoOnce) {
     testing::internal::CaptureStderr();
     EXPECT_TRUE(setup_shortcut(make_app(&platform)).ok()) << c.what;
     EXPECT_EQ(testing::internal::GetCapturedStderr(), missing_hot_key_text(c.why) + "\n") << c.what;
+    ASSERT_EQ(platform.notifications.sent.size(), 1u) << c.what;
+    EXPECT_EQ(platform.notifications.sent[0].summary, kNoHotKeySummary);
+    EXPECT_EQ(platform.notifications.sent[0].body, missing_hot_key_text(c.why)) << "the same words";
     platform.main.run_pending();
     EXPECT_THAT(*platform.log, IsEmpty()) << c.what << ": the window is left as it is";
   }
@@ -138,12 +142,16 @@ TEST(SetupShortcut, ALaterRefusalIsReportedWhenItComes) {
   testing::internal::CaptureStderr();
   ASSERT_TRUE(setup_shortcut(app).ok());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to say while the desktop decides";
+  EXPECT_THAT(platform.notifications.sent, IsEmpty());
   ASSERT_EQ(platform.shortcuts->waiting.size(), 1u);
 
   testing::internal::CaptureStderr();
   platform.shortcuts->waiting[0](Result<std::string>::failure("the binding was declined in the desktop's dialog"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             missing_hot_key_text("the binding was declined in the desktop's dialog") + "\n");
+  ASSERT_EQ(platform.notifications.sent.size(), 1u);
+  EXPECT_EQ(platform.notifications.sent[0].body,
+            missing_hot_key_text("the binding was declined in the desktop's dialog"));
 
   FakePlatform granted;
   granted.shortcuts_answer_later = true;
@@ -151,6 +159,7 @@ TEST(SetupShortcut, ALaterRefusalIsReportedWhenItComes) {
   ASSERT_TRUE(setup_shortcut(make_app(&granted)).ok());
   granted.shortcuts->waiting[0](std::string("Meta+E"));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(granted.notifications.sent, IsEmpty());
 }
 
 TEST(SetupShortcut, TheMessageNamesTheWaysThatRemain) {

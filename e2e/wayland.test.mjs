@@ -130,7 +130,10 @@ describe('on a Wayland session (weston, no X11)', () => {
         assert.doesNotMatch(run.stderr(), /Failed to setup app/);
         assert.equal(await notifications.count(), 1);
         assert.equal(await notifications.get('last', 'summary'), 'No global hot key');
-        const line = run.stderr().split('\n').find((l) => noHotKeyLines(l) === 1);
+        const line = run
+          .stderr()
+          .split('\n')
+          .find((l) => noHotKeyLines(l) === 1);
         assert.equal(await notifications.get('last', 'body'), line);
 
         const quit = await runToEnd(['--quit'], { env: weston.env });

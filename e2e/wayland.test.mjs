@@ -5,6 +5,7 @@ import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
+import { HELP_BUTTON } from './lib/dialogs.mjs';
 import { noHotKeyLines } from './lib/nohotkey.mjs';
 import { NotificationServer } from './lib/notifications.mjs';
 import { launch, runToEnd } from './lib/plain.mjs';
@@ -42,7 +43,8 @@ describe('on a Wayland session (weston, no X11)', () => {
     const becomes = (state, what) => waitFor(async () => (await visibility()) === state, { what });
 
     before(async () => {
-      portal = await ShortcutsPortal.start();
+      // Named as KDE names the key; the help dialog shows what the desktop bound.
+      portal = await ShortcutsPortal.start({ trigger: 'Meta+E' });
       watcher = await TrayWatcher.start();
       program = await Program.start({ env: weston.env, x11: false });
       await program.execute(`window.__e2eVisibilityChanges = 0;
@@ -62,6 +64,25 @@ describe('on a Wayland session (weston, no X11)', () => {
         { id: 'show-hide', description: 'Show/Hide', preferred: 'LOGO+e' },
       ]);
       assert.equal(await portal.sessions(), 1, 'one session, held open');
+      await waitFor(async () => (await program.invoke('get_show_hide_shortcut')).value === 'Meta+E', {
+        what: 'the bound keys as the desktop names them',
+      });
+
+      // The help dialog names those keys; the page is clicked as WebDriver
+      // can here, for weston's headless output has no pointer.
+      await program.execute(`document.querySelector(arguments[0]).click()`, HELP_BUTTON);
+      const showHide = () =>
+        program.execute(`const label = [...document.querySelectorAll('[role=dialog] span')]
+          .find((s) => s.textContent === 'Show/Hide');
+          return label?.nextElementSibling?.textContent ?? null;`);
+      await waitFor(async () => (await showHide()) === '(Meta + E)', { what: 'the help dialog to name Meta + E' });
+      screenshot(weston, 'wayland-help');
+      await program.execute(
+        `document.querySelector('[role=dialog] button[aria-label=Close], [role=dialog] button').click()`,
+      );
+      await waitFor(async () => !(await program.execute('return !!document.querySelector("[role=dialog]")')), {
+        what: 'the help dialog to close',
+      });
       assert.equal(noHotKeyLines(program.log()), 0, program.log());
       screenshot(weston, 'wayland-presets');
       // The page has the whole 448 × 400 that the window is made for.

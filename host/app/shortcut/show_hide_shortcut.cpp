@@ -39,6 +39,15 @@ std::string missing_hot_key_text(const std::string& why) {
          "(a shortcut that runs nivo-timer brings its window forward).";
 }
 
+void register_shortcut_commands(shell::CommandTable& table) {
+  table.add_sync("get_show_hide_shortcut", [](const shell::Invocation& call) -> Json {
+    auto binding = call.app.try_state<ShowHideBinding>();
+    const std::string trigger = binding ? binding->trigger() : std::string();
+    if (trigger.empty()) return nullptr;
+    return trigger;
+  });
+}
+
 Status setup_shortcut(const shell::AppHandle& app) {
   shell::Platform* platform = app.platform();
   if (!platform) return Status::failure("no desktop back end to register the global hot key with");
@@ -51,12 +60,17 @@ Status setup_shortcut(const shell::AppHandle& app) {
     return Status::success();
   }
   // Managed, so the binding (and a portal's session) lasts the whole run.
-  if (!app.manage(service.value())) return Status::failure("the global-shortcut service has been set up already");
+  auto binding = std::make_shared<ShowHideBinding>();
+  if (!app.manage(service.value()) || !app.manage(binding))
+    return Status::failure("the global-shortcut service has been set up already");
   // Weakly: the service that keeps this callback is the application's own.
   service.value()->register_shortcut(kShowHideShortcut, kShowHideName,
-                                     [weak = shell::WeakAppHandle(app)](const Result<std::string>& bound) {
-                                       auto app = weak.lock();
-                                       if (app && !bound.ok()) say_no_hot_key(*app, bound.error());
+                                     [weak = shell::WeakAppHandle(app), binding](const Result<std::string>& bound) {
+                                       if (bound.ok()) {
+                                         binding->set(bound.value());
+                                         return;
+                                       }
+                                       if (auto app = weak.lock()) say_no_hot_key(*app, bound.error());
                                      });
   return Status::success();
 }

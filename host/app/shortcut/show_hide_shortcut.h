@@ -1,9 +1,11 @@
 #pragma once
 // The system-wide hot key that shows or hides the main window.
+#include <mutex>
 #include <string>
 
 #include "base/error.h"
 #include "shell/app.h"
+#include "shell/dispatch.h"
 #include "shell/platform/hotkey.h"
 
 namespace nivo::app {
@@ -26,6 +28,28 @@ void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& s
 // desktop's notifications.
 std::string missing_hot_key_text(const std::string& why);
 inline constexpr const char* kNoHotKeySummary = "No global hot key";
+
+// The keys the system bound to show/hide, as it names them ("Super+E", or
+// what the user chose in the desktop's settings); empty while none are.
+class ShowHideBinding {
+ public:
+  void set(std::string trigger) {
+    const std::lock_guard lock(mutex_);
+    trigger_ = std::move(trigger);
+  }
+  std::string trigger() const {
+    const std::lock_guard lock(mutex_);
+    return trigger_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string trigger_;
+};
+
+// `get_show_hide_shortcut`: the bound keys' name, or null while none are
+// bound; the help dialog shows it.
+void register_shortcut_commands(shell::CommandTable& table);
 
 // Setup step: starts the global-shortcut service with the handler above,
 // manages it, and asks for the shortcut. Where the system gives no hot key

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/window_config.h"
+#include "shell/testing/call.h"
 #include "shell/testing/fake_platform.h"
 
 namespace nivo::app {
@@ -168,6 +169,38 @@ TEST(SetupShortcut, TheMessageNamesTheWaysThatRemain) {
   EXPECT_THAT(text, testing::HasSubstr("tray icon"));
   EXPECT_THAT(text, testing::HasSubstr("keyboard shortcut settings"));
   EXPECT_EQ(text.find('\n'), std::string::npos) << "one line";
+}
+
+TEST(GetShowHideShortcut, NamesTheKeysTheSystemBoundOrNothing) {
+  shell::CommandTable table;
+  register_shortcut_commands(table);
+  const auto ask = [&](const shell::AppHandle& app) {
+    shell::testing::Reply reply = shell::testing::call(table, app, "get_show_hide_shortcut");
+    EXPECT_TRUE(reply.answered && reply.ok);
+    return reply.value;
+  };
+
+  FakePlatform grabbed;  // X11: bound at once, named as we asked
+  auto grabbed_app = make_app(&grabbed);
+  EXPECT_EQ(ask(grabbed_app), Json(nullptr)) << "before setup";
+  ASSERT_TRUE(setup_shortcut(grabbed_app).ok());
+  EXPECT_EQ(ask(grabbed_app), Json("Super+E"));
+
+  FakePlatform portal;  // the desktop answers later, with the keys the user chose
+  portal.shortcuts_answer_later = true;
+  auto portal_app = make_app(&portal);
+  ASSERT_TRUE(setup_shortcut(portal_app).ok());
+  EXPECT_EQ(ask(portal_app), Json(nullptr)) << "while the desktop decides";
+  portal.shortcuts->waiting[0](std::string("Meta+E"));
+  EXPECT_EQ(ask(portal_app), Json("Meta+E"));
+
+  FakePlatform taken;
+  taken.register_error = "the key combination Super+E is already taken by another program";
+  auto taken_app = make_app(&taken);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_shortcut(taken_app).ok());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ask(taken_app), Json(nullptr));
 }
 
 TEST(SetupShortcut, FailsOnlyWithoutABackEnd) { EXPECT_FALSE(setup_shortcut(make_app(nullptr)).ok()); }

@@ -3,8 +3,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 import { watchMapping } from './lib/mapwatch.mjs';
-import { noHotKeyLines } from './lib/nohotkey.mjs';
-import { launch, runToEnd } from './lib/plain.mjs';
+import { quitsWithZero, saysOnceItHasNoHotKey } from './lib/nohotkey.mjs';
+import { launch } from './lib/plain.mjs';
 import { Program, waitFor } from './lib/program.mjs';
 import { isViewable, key, keyDown, keyUp, requestClose } from './lib/x11.mjs';
 
@@ -93,11 +93,8 @@ describe('the Super+E hot key', () => {
   it('starts another program without the key while this one holds it, and says so once', async () => {
     const second = launch();
     try {
-      await waitFor(() => noHotKeyLines(second.stderr()) > 0, { what: 'the line about the missing hot key' });
-      await settle();
-      assert.equal(second.child.exitCode, null, `the second program ended: ${second.stderr()}`);
-      assert.equal(noHotKeyLines(second.stderr()), 1, second.stderr());
-      assert.match(second.stderr(), /: the key combination Super\+E is already taken by another program\./);
+      const line = await saysOnceItHasNoHotKey(second);
+      assert.match(line, /: the key combination Super\+E is already taken by another program\./);
 
       // The first keeps its key.
       key('super+e');
@@ -105,10 +102,7 @@ describe('the Super+E hot key', () => {
       key('super+e');
       await shown('Super+E to still show the first window');
 
-      const quit = await runToEnd(['--quit']);
-      assert.equal(quit.code, 0, quit.stderr);
-      const ended = await second.exited;
-      assert.deepEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr);
+      await quitsWithZero(second);
     } finally {
       second.child.kill('SIGKILL');
     }

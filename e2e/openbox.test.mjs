@@ -7,9 +7,9 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
-import { noHotKeyLines } from './lib/nohotkey.mjs';
+import { quitsWithZero, saysOnceItHasNoHotKey } from './lib/nohotkey.mjs';
 import { activeWindow, lockOn, Openbox, stacking, stockConfig } from './lib/openbox.mjs';
-import { launch, runToEnd } from './lib/plain.mjs';
+import { launch } from './lib/plain.mjs';
 import { artifactsDir, Program, waitFor } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
 import { buildDir, findWindow, isViewable, key, requestClose, windowInfo } from './lib/x11.mjs';
@@ -148,18 +148,11 @@ describe("under openbox's stock configuration, which binds Super+E itself", () =
   it('starts without the hot key, says so once, and quits with 0 when asked', async () => {
     const run = launch();
     try {
-      await waitFor(() => noHotKeyLines(run.stderr()) > 0, { what: 'the line about the missing hot key' });
+      const line = await saysOnceItHasNoHotKey(run);
+      assert.match(line, /: the key combination Super\+E is already taken by another program\./);
       const id = await waitFor(() => findWindow(), { what: 'the window' });
       await waitFor(() => isViewable(id), { what: 'the window to show' });
-      await settle();
-      assert.equal(run.child.exitCode, null, `the program ended: ${run.stderr()}`);
-      assert.equal(noHotKeyLines(run.stderr()), 1, run.stderr());
-      assert.match(run.stderr(), /: the key combination Super\+E is already taken by another program\./);
-
-      const quit = await runToEnd(['--quit']);
-      assert.equal(quit.code, 0, quit.stderr);
-      const ended = await run.exited;
-      assert.deepEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr);
+      await quitsWithZero(run);
     } finally {
       run.child.kill('SIGKILL');
     }

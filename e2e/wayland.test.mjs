@@ -6,9 +6,9 @@ import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 import { HELP_BUTTON } from './lib/dialogs.mjs';
-import { noHotKeyLines } from './lib/nohotkey.mjs';
+import { noHotKeyLines, quitsWithZero, saysOnceItHasNoHotKey } from './lib/nohotkey.mjs';
 import { NotificationServer } from './lib/notifications.mjs';
-import { launch, runToEnd } from './lib/plain.mjs';
+import { launch } from './lib/plain.mjs';
 import { ShortcutsPortal } from './lib/portal.mjs';
 import { artifactsDir, Program, waitFor } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
@@ -141,26 +141,11 @@ describe('on a Wayland session (weston, no X11)', () => {
       const notifications = await NotificationServer.start();
       const run = launch([], { env: weston.env });
       try {
-        await waitFor(() => noHotKeyLines(run.stderr()) > 0, {
-          timeout: 20000,
-          what: 'the line about the missing hot key',
-        });
-        await new Promise((r) => setTimeout(r, 1500));
-        assert.equal(run.child.exitCode, null, `the program ended: ${run.stderr()}`);
-        assert.equal(noHotKeyLines(run.stderr()), 1, run.stderr());
-        assert.doesNotMatch(run.stderr(), /Failed to setup app/);
+        const line = await saysOnceItHasNoHotKey(run);
         assert.equal(await notifications.count(), 1);
         assert.equal(await notifications.get('last', 'summary'), 'No global hot key');
-        const line = run
-          .stderr()
-          .split('\n')
-          .find((l) => noHotKeyLines(l) === 1);
-        assert.equal(await notifications.get('last', 'body'), line);
-
-        const quit = await runToEnd(['--quit'], { env: weston.env });
-        assert.equal(quit.code, 0, quit.stderr);
-        const ended = await run.exited;
-        assert.deepEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr);
+        assert.equal(await notifications.get('last', 'body'), line, 'the same words');
+        await quitsWithZero(run, { env: weston.env });
       } finally {
         run.child.kill('SIGKILL');
         await notifications.stop();

@@ -56,6 +56,14 @@ inline std::string answer(const Command& run, const std::string& line) {
   return run(line);
 }
 
+// The session bus, or null once standard error says why not.
+inline GDBusConnection* session_bus(const char* tool) {
+  g_autoptr(GError) error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) std::cerr << tool << ": no session bus: " << error->message << std::endl;
+  return bus;
+}
+
 struct StdinLoop {
   GMainLoop* loop;
   Command run;

@@ -12,7 +12,7 @@
 //   sessions                  sessions open now
 //   activate <id> [token]     Activated for the newest session (with an activation token)
 //   deactivate <id>           Deactivated for the newest session
-//   sleep <ms> | quit
+//   quit
 #include <gio/gio.h>
 
 #include <iostream>
@@ -221,24 +221,14 @@ std::string run(const std::string& line) {
   }
   if (cmd == "activate") return emit("Activated", in);
   if (cmd == "deactivate") return emit("Deactivated", in);
-  if (cmd == "sleep") {
-    int ms = 0;
-    in >> ms;
-    tool::wait_until(ms, [] { return false; });
-    return "ok";
-  }
   return "error unknown command: " + cmd;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  GError* err = nullptr;
-  g_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-  if (!g_bus) {
-    std::cerr << "fake_shortcuts_portal: no session bus: " << err->message << std::endl;
-    return 1;
-  }
+  g_bus = tool::session_bus("fake_shortcuts_portal");
+  if (!g_bus) return 1;
   g_node = g_dbus_node_info_new_for_xml(kXml, nullptr);
   static const GDBusInterfaceVTable vtable = {on_call, on_get, nullptr, {}};
   g_dbus_connection_register_object(g_bus, kPath, g_node->interfaces[0], &vtable, nullptr, nullptr, nullptr);

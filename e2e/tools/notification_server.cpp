@@ -172,12 +172,9 @@ std::string run(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_bus = tool::session_bus("notification_server");
+  if (!g_bus) return 1;
   g_autoptr(GError) error = nullptr;
-  g_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!g_bus) {
-    std::cerr << "notification_server: no session bus: " << error->message << std::endl;
-    return 1;
-  }
   g_autoptr(GDBusNodeInfo) node = g_dbus_node_info_new_for_xml(kServerXml, nullptr);
   static const GDBusInterfaceVTable vtable = {on_method, nullptr, nullptr, {}};
   if (!g_dbus_connection_register_object(g_bus, kPath, node->interfaces[0], &vtable, nullptr, nullptr, &error)) {

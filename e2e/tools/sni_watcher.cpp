@@ -231,12 +231,9 @@ std::string run(const std::string& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_bus = tool::session_bus("sni_watcher");
+  if (!g_bus) return 1;
   GError* err = nullptr;
-  g_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-  if (!g_bus) {
-    std::cerr << "sni_watcher: no session bus: " << err->message << std::endl;
-    return 1;
-  }
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
   static const GDBusInterfaceVTable vtable = {on_watcher_method, on_watcher_property, nullptr, {}};
   if (!g_dbus_connection_register_object(g_bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, nullptr,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "desktop_portal.h"
 #include "main_thread.h"
 #include "wayland_activation.h"
 
@@ -15,8 +16,6 @@ namespace nivo::shell::gtk {
 
 namespace {
 
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kShortcutsInterface = "org.freedesktop.portal.GlobalShortcuts";
 constexpr const char* kRequestInterface = "org.freedesktop.portal.Request";
 constexpr const char* kSessionInterface = "org.freedesktop.portal.Session";

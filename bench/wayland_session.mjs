@@ -18,7 +18,7 @@ needSession();
 const runs = Number(process.argv[2] ?? 5);
 if (!(runs >= 1)) throw new Error('RUNS must be a positive number');
 const build = pickBuildDir();
-const { Program } = await import(path.join(root, 'e2e/lib/program.mjs'));
+const { Program, waitFor } = await import(path.join(root, 'e2e/lib/program.mjs'));
 const { Weston } = await import(path.join(root, 'e2e/lib/weston.mjs'));
 const IDLE_MS = 5000;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -84,11 +84,15 @@ async function measure(session, weston) {
   const program = await Program.start({ env, x11: session === 'x11' });
   try {
     const pid = programPid(program.driver.pid);
-    const painted = await program.execute(
-      `const fcp = performance.getEntriesByName('first-contentful-paint')[0];
-       return fcp ? performance.timeOrigin + fcp.startTime : null;`,
+    // The harness returns once the page has content, which may be just before it is painted.
+    const painted = await waitFor(
+      () =>
+        program.execute(
+          `const fcp = performance.getEntriesByName('first-contentful-paint')[0];
+           return fcp ? performance.timeOrigin + fcp.startTime : null;`,
+        ),
+      { what: 'the first contentful paint' },
     );
-    if (painted === null) throw new Error('the page reports no first contentful paint');
     const startMs = painted - startedAtMs(pid);
     await sleep(IDLE_MS);
     return { startMs, ...memoryKb(pid) };

@@ -15,7 +15,9 @@ function run(cmd, args) {
 // process's (a program of an earlier test may still be on its way out).
 export function findWindow(pid) {
   const byPid = pid ? ['--pid', String(pid)] : [];
-  const ids = run('xdotool', ['search', ...byPid, '--name', '^nivo-timer$']).split('\n').filter(Boolean);
+  const ids = run('xdotool', ['search', ...byPid, '--name', '^nivo-timer$'])
+    .split('\n')
+    .filter(Boolean);
   for (const id of ids) {
     const info = run('xwininfo', ['-id', id]);
     if (/Width: 448/.test(info) || /Map State: IsViewable/.test(info)) return id;

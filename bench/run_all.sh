@@ -26,6 +26,7 @@ fi
 step "$BENCH_DIR/page_size.sh"
 step "$BENCH_DIR/startup_memory.sh"
 step node "$BENCH_DIR/tick_drift.mjs"
+step node "$BENCH_DIR/wayland_session.mjs"
 step "$BENCH_DIR/tray_drift.sh"
 step "$BENCH_DIR/tick_cpu.sh" -p 4
 echo

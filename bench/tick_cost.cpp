@@ -50,7 +50,7 @@ struct Engine {
 void BM_Tick(benchmark::State& bench) {
   Engine e;
   // Long enough never to complete inside the benchmark.
-  e.state.start(e.app, 307445734561825860ULL, {});
+  e.state.start(e.app, 307445734561825860ULL, nivo::timer_v2::PeriodKind::Focus, {});
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark library's loop variable
   for (auto _ : bench) e.runtime->advance(shell::Millis(1000));
   benchmark::DoNotOptimize(e.payload_bytes);
@@ -76,7 +76,7 @@ void BM_StartReplacing(benchmark::State& bench) {
   Engine e;
   // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the benchmark library's loop variable
   for (auto _ : bench) {
-    e.state.start(e.app, 30, {});
+    e.state.start(e.app, 30, nivo::timer_v2::PeriodKind::Focus, {});
     e.runtime->run_ready();
   }
 }

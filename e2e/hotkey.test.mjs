@@ -1,51 +1,18 @@
 // The global show/hide key, pressed for real through the X server.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 import { after, before, describe, it } from 'node:test';
 import { watchMapping } from './lib/mapwatch.mjs';
+import { quitsWithZero, saysOnceItHasNoHotKey } from './lib/nohotkey.mjs';
+import { launch } from './lib/plain.mjs';
 import { Program, waitFor } from './lib/program.mjs';
-import { buildDir, isViewable, key, keyDown, keyUp, requestClose } from './lib/x11.mjs';
+import { isViewable, key, keyDown, keyUp, requestClose } from './lib/x11.mjs';
 
 // How long a key that should do nothing is given to do something anyway.
 const settle = () => new Promise((r) => setTimeout(r, 400));
 
 function focusedWindow() {
   return execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8' }).trim();
-}
-
-// Runs the program itself, outside WebDriver, on the same display and bus.
-// The program under WebDriver runs with --automation and so does not hold
-// the session's one-instance name: this launch is the session's instance,
-// goes on to the hot key and finds it taken.
-function runSecondInstance() {
-  const home = mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-second-'));
-  return new Promise((resolve, reject) => {
-    const child = spawn(path.join(buildDir, 'nivo-timer'), [], {
-      env: {
-        ...process.env,
-        NO_AT_BRIDGE: '1',
-        XDG_DATA_HOME: path.join(home, 'data'),
-        XDG_CONFIG_HOME: path.join(home, 'config'),
-        XDG_CACHE_HOME: path.join(home, 'cache'),
-      },
-      stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let stderr = '';
-    child.stderr.on('data', (d) => {
-      stderr += d;
-    });
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error(`the second instance kept running; stderr: ${stderr}`));
-    }, 20000);
-    child.on('exit', (code, signal) => {
-      clearTimeout(timer);
-      resolve({ code, signal, stderr });
-    });
-  });
 }
 
 describe('the Super+E hot key', () => {
@@ -120,16 +87,24 @@ describe('the Super+E hot key', () => {
     }
   });
 
-  it('stops a program at setup while another holds the key', async () => {
-    const second = await runSecondInstance();
-    assert.equal(second.signal, null, `ended by ${second.signal}; stderr: ${second.stderr}`);
-    assert.equal(second.code, 101, second.stderr);
-    assert.match(second.stderr, /Failed to setup app: .*Super\+E/, second.stderr);
+  // The program under WebDriver runs with --automation and so does not hold
+  // the session's one-instance name: this launch is the session's instance,
+  // goes on to the hot key and finds it taken.
+  it('starts another program without the key while this one holds it, and says so once', async () => {
+    const second = launch();
+    try {
+      const line = await saysOnceItHasNoHotKey(second);
+      assert.match(line, /: the key combination Super\+E is already taken by another program\./);
 
-    // The first keeps its key.
-    key('super+e');
-    await hidden('Super+E to still hide the first window');
-    key('super+e');
-    await shown('Super+E to still show the first window');
+      // The first keeps its key.
+      key('super+e');
+      await hidden('Super+E to still hide the first window');
+      key('super+e');
+      await shown('Super+E to still show the first window');
+
+      await quitsWithZero(second);
+    } finally {
+      second.child.kill('SIGKILL');
+    }
   });
 });

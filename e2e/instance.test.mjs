@@ -15,7 +15,7 @@ describe('one instance per session', () => {
   async function startFirst() {
     first = launch();
     await watcher.waitForItem();
-    id = await waitFor(() => findWindow(), { what: 'the first instance window' });
+    id = await waitFor(() => findWindow(first.child.pid), { what: 'the first instance window' });
     await waitFor(() => isViewable(id), { what: 'the window to show' });
   }
   const itemsGone = () => waitFor(async () => (await watcher.ask('items')) === '', { what: 'the tray item to go' });

@@ -14,7 +14,9 @@ import { after, before, describe, it } from 'node:test';
 import { Program, waitFor } from './lib/program.mjs';
 import { buildDir } from './lib/x11.mjs';
 
-const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures/updater');
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..');
+const fixtures = path.join(here, 'fixtures/updater');
 export const RELEASE_PORT = 48931;
 
 function run(cmd, args, options = {}) {
@@ -30,23 +32,16 @@ function makeBundle(dir, marker) {
   writeFileSync(path.join(dir, 'share/nivo-timer/release'), marker);
 }
 
-// The release server: the manifest, and the archive in three pieces with its length.
-function startServer(work, { archive, signature }) {
-  const manifest = JSON.stringify({
-    version: 'v9.9.9',
-    notes: 'e2e release',
-    pub_date: '2026-01-02T03:04:05Z',
-    platforms: {
-      'linux-x86_64': { url: `https://127.0.0.1:${RELEASE_PORT}/download/nivo-timer.tar.gz`, signature },
-    },
-  });
+// The release server: the manifest as published, and the archive in three
+// pieces with its length.
+function startServer(work, { manifest, archiveName, archive }) {
   const server = https.createServer(
     { key: readFileSync(path.join(work, 'tls.key')), cert: readFileSync(path.join(work, 'tls.crt')) },
     (req, res) => {
       if (req.url === '/releases/latest/latest.json') {
         res.writeHead(200, { 'Content-Type': 'application/json' });
         res.end(manifest);
-      } else if (req.url === '/download/nivo-timer.tar.gz') {
+      } else if (req.url === `/download/${archiveName}`) {
         res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': archive.length });
         const third = Math.ceil(archive.length / 3);
         res.write(archive.subarray(0, third));
@@ -85,13 +80,17 @@ function prepareRelease({ tamper = false } = {}) {
   const installed = path.join(work, 'apps/nivo-timer');
   makeBundle(installed, 'old\n');
   makeBundle(path.join(work, 'new/nivo-timer'), 'new\n');
-  const file = path.join(work, 'nivo-timer.tar.gz');
-  run('tar', ['-C', path.join(work, 'new'), '-czf', file, 'nivo-timer']);
-  run('minisign', ['-S', '-s', path.join(fixtures, 'key.sec'), '-m', file, '-t', 'e2e release']);
-  const signature = readFileSync(`${file}.minisig`).toString('base64');
-  const archive = readFileSync(file);
+  // Published exactly as the maker publishes a release.
+  const out = path.join(work, 'out');
+  run(path.join(root, 'scripts/publish-bundle'), [
+    path.join(work, 'new/nivo-timer'),
+    ...['--version', '9.9.9', '--key', path.join(fixtures, 'key.sec'), '--notes', 'e2e release'],
+    ...['--url', `https://127.0.0.1:${RELEASE_PORT}/download`, '--out', out],
+  ]);
+  const archiveName = 'nivo-timer-9.9.9-linux-x86_64.tar.gz';
+  const archive = readFileSync(path.join(out, archiveName));
   if (tamper) archive[archive.length >> 1] ^= 1;
-  return { work, installed, archive, signature };
+  return { work, installed, archive, archiveName, manifest: readFileSync(path.join(out, 'latest.json')) };
 }
 
 // The id of a process running `file` itself, or 0.

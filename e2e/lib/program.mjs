@@ -41,7 +41,14 @@ export class Program {
   // prepare(dirs): runs before the program starts, e.g. to write files
   // into its XDG folders. home: an earlier run's `home`, to start again on
   // the same folders. binary: another copy of the program to start.
-  static async start({ env = {}, prepare, home: earlier, binary = path.join(buildDir, 'nivo-timer') } = {}) {
+  // x11: false on a Wayland session, where there is no X window to find.
+  static async start({
+    env = {},
+    prepare,
+    home: earlier,
+    binary = path.join(buildDir, 'nivo-timer'),
+    x11 = true,
+  } = {}) {
     const home = earlier ?? mkdtempSync(path.join(os.tmpdir(), 'nivo-e2e-'));
     const dirs = {
       XDG_DATA_HOME: path.join(home, 'data'),
@@ -69,7 +76,7 @@ export class Program {
     });
     const program = new Program(session, driver, home, () => log);
     await waitFor(() => program.execute('return !!document.querySelector("#root > *")'), { what: 'the page' });
-    program.windowId = await waitFor(() => findWindow(), { what: 'the window' });
+    if (x11) program.windowId = await waitFor(() => findWindow(), { what: 'the window' });
     return program;
   }
 

@@ -11,9 +11,13 @@ function run(cmd, args) {
   return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim();
 }
 
-// The program's top-level window, shown or not.
-export function findWindow() {
-  const ids = run('xdotool', ['search', '--name', '^nivo-timer$']).split('\n').filter(Boolean);
+// The program's top-level window, shown or not; with `pid`, only that
+// process's (a program of an earlier test may still be on its way out).
+export function findWindow(pid) {
+  const byPid = pid ? ['--pid', String(pid)] : [];
+  const ids = run('xdotool', ['search', ...byPid, '--name', '^nivo-timer$'])
+    .split('\n')
+    .filter(Boolean);
   for (const id of ids) {
     const info = run('xwininfo', ['-id', id]);
     if (/Width: 448/.test(info) || /Map State: IsViewable/.test(info)) return id;

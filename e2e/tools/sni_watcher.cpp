@@ -17,15 +17,14 @@
 //   sleep <ms> | quit
 #include <gio/gio.h>
 
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "command_tool.h"
 
 namespace {
 
@@ -53,23 +52,6 @@ struct Item {
 GDBusConnection* g_bus = nullptr;
 std::vector<Item> g_items;
 std::map<std::string, int> g_signals;
-bool g_ready = false;
-bool g_name_lost = false;
-
-void pump() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
-
-bool wait_until(int ms, const std::function<bool()>& done) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  for (;;) {
-    pump();
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 void on_item_vanished(GDBusConnection*, const gchar* name, gpointer) {
   for (auto it = g_items.begin(); it != g_items.end();) {
@@ -172,13 +154,6 @@ std::string call_item(const char* method, GVariant* args) {
   return "ok";
 }
 
-std::string rest_of(std::istringstream& in) {
-  std::string rest;
-  std::getline(in, rest);
-  if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
-  return rest;
-}
-
 std::string run(const std::string& line) {
   std::istringstream in(line);
   std::string cmd;
@@ -191,7 +166,7 @@ std::string run(const std::string& line) {
   if (cmd == "wait-item") {
     int ms = 5000;
     in >> ms;
-    if (!wait_until(ms, [] { return !g_items.empty(); }))
+    if (!tool::wait_until(ms, [] { return !g_items.empty(); }))
       return "error no item registered within " + std::to_string(ms) + " ms";
     return "ok " + g_items.back().id();
   }
@@ -208,8 +183,8 @@ std::string run(const std::string& line) {
     std::string property, error, last = "(none)";
     int ms = 0;
     in >> property >> ms;
-    const std::string expected = rest_of(in);
-    const bool matched = wait_until(ms, [&] {
+    const std::string expected = tool::rest_of(in);
+    const bool matched = tool::wait_until(ms, [&] {
       GVariant* v = get_property(property, error);
       if (!v) return false;
       last = as_text(v);
@@ -241,7 +216,7 @@ std::string run(const std::string& line) {
     return out;
   }
   if (cmd == "signals") {
-    pump();
+    tool::pump();
     std::string out = "ok";
     for (const auto& [name, count] : g_signals) out += " " + name + "=" + std::to_string(count);
     return out;
@@ -250,45 +225,15 @@ std::string run(const std::string& line) {
   if (cmd == "context-menu") return call_item("ContextMenu", g_variant_new("(ii)", 0, 0));
   if (cmd == "secondary-activate") return call_item("SecondaryActivate", g_variant_new("(ii)", 0, 0));
   if (cmd == "scroll") return call_item("Scroll", g_variant_new("(is)", 1, "vertical"));
-  if (cmd == "sleep") {
-    int ms = 0;
-    in >> ms;
-    wait_until(ms, [] { return false; });
-    return "ok";
-  }
   return "error unknown command: " + cmd;
-}
-
-void reply(const std::string& text) { std::cout << text << std::endl; }
-
-gboolean on_stdin(GIOChannel* channel, GIOCondition, gpointer loop) {
-  gchar* line = nullptr;
-  gsize length = 0;
-  const GIOStatus status = g_io_channel_read_line(channel, &line, &length, nullptr, nullptr);
-  if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_REMOVE;
-  }
-  std::string text(line ? line : "");
-  g_free(line);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  if (text == "quit") {
-    g_main_loop_quit(static_cast<GMainLoop*>(loop));
-    return G_SOURCE_REMOVE;
-  }
-  if (!text.empty()) reply(run(text));
-  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  g_bus = tool::session_bus("sni_watcher");
+  if (!g_bus) return 1;
   GError* err = nullptr;
-  g_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
-  if (!g_bus) {
-    std::cerr << "sni_watcher: no session bus: " << err->message << std::endl;
-    return 1;
-  }
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherXml, nullptr);
   static const GDBusInterfaceVTable vtable = {on_watcher_method, on_watcher_property, nullptr, {}};
   if (!g_dbus_connection_register_object(g_bus, "/StatusNotifierWatcher", node->interfaces[0], &vtable, nullptr,
@@ -298,28 +243,5 @@ int main(int argc, char** argv) {
   }
   g_dbus_connection_signal_subscribe(g_bus, nullptr, "org.kde.StatusNotifierItem", nullptr, nullptr, nullptr,
                                      G_DBUS_SIGNAL_FLAGS_NONE, on_item_signal, nullptr, nullptr);
-  g_bus_own_name_on_connection(
-      g_bus, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-      [](GDBusConnection*, const gchar*, gpointer) { g_ready = true; },
-      [](GDBusConnection*, const gchar*, gpointer) { g_name_lost = true; }, nullptr, nullptr);
-  while (!g_ready && !g_name_lost) g_main_context_iteration(nullptr, TRUE);
-  if (g_name_lost) {
-    std::cerr << "sni_watcher: another StatusNotifierWatcher owns the name" << std::endl;
-    return 1;
-  }
-  reply("ready");
-
-  if (argc > 1) {
-    for (int i = 1; i < argc; ++i) {
-      const std::string out = run(argv[i]);
-      reply(out);
-      if (out.rfind("error", 0) == 0) return 1;
-    }
-    return 0;
-  }
-  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-  GIOChannel* input = g_io_channel_unix_new(0);
-  g_io_add_watch(input, GIOCondition(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin, loop);
-  g_main_loop_run(loop);
-  return 0;
+  return tool::serve(g_bus, "org.kde.StatusNotifierWatcher", "sni_watcher", argc, argv, run);
 }

@@ -1,5 +1,7 @@
 #include "core_services.h"
 
+#include "resource_args.h"
+
 namespace nivo::shell {
 
 void EventInterest::listen(const std::string& window, const std::string& event, std::int64_t handler) {
@@ -47,8 +49,7 @@ void EventService::register_commands(CommandTable& table) {
 void ResourcesService::register_commands(CommandTable& table) {
   table.add_sync(plugin_key("resources", "close"), [resources = table_](const Invocation& call) {
     const auto rid = arg<std::uint64_t>(call, "rid");
-    if (rid > UINT32_MAX || !resources->close(ResourceTable::Rid(rid)))
-      throw CommandError("resource id " + std::to_string(rid) + " is invalid");
+    if (rid > UINT32_MAX || !resources->close(ResourceTable::Rid(rid))) throw CommandError(invalid_rid_text(rid));
     return Json(nullptr);
   });
 }

@@ -29,7 +29,8 @@ void emit_snapshot(const shell::AppHandle& app, const TimerV2Snapshot& snapshot)
   set_title(app, tray_title(snapshot));
 }
 
-void emit_completed(const shell::AppHandle& app) {
+void emit_completed(const shell::AppHandle& app, const CompletedPeriod& period) {
+  if (auto hook = app.try_state<PeriodEnd>(); hook && hook->notify) hook->notify(period);
   if (Status emitted = app.emit(kCompletedEvent, nullptr); !emitted.ok())
     log_line("failed to emit timer_v2 completed event: " + emitted.error());
   set_title(app, kCompletedTitle);

@@ -4,6 +4,7 @@
 // is one line on standard error, a missing tray or failed title is silent.
 #include <string>
 
+#include "period_end.h"
 #include "shell/app.h"
 #include "snapshot.h"
 
@@ -20,7 +21,9 @@ std::string tray_title(const TimerV2Snapshot& snapshot);
 // Sends "timer_v2://update" with the snapshot, then writes its title.
 void emit_snapshot(const shell::AppHandle& app, const TimerV2Snapshot& snapshot);
 
-// Sends "timer_v2://completed" with null, then sets the title "Nivo Focus".
-void emit_completed(const shell::AppHandle& app);
+// Tells the program's period-end hook first (so it sees the window as it
+// was before the page reacts), then sends "timer_v2://completed" with null
+// and sets the title "Nivo Focus".
+void emit_completed(const shell::AppHandle& app, const CompletedPeriod& period);
 
 }  // namespace nivo::timer_v2

@@ -183,7 +183,7 @@ class StormRun {
     const auto before = loop_id();
     const auto app = h_.app;
     switch (*op) {
-      case Op::Start: h_.state->start(app, 1, {}); break;
+      case Op::Start: h_.state->start(app, 1, PeriodKind::Focus, {}); break;
       case Op::Pause: h_.state->pause(app, {}); break;
       case Op::Resume: h_.state->resume(app, {}); break;
       default: h_.state->cancel(app, {}); break;

@@ -130,7 +130,7 @@ TEST(TimerThreadedStorm, EventStreamStaysThatOfOneCountdown) {
     const unsigned roll = rng() % 4;
     runtime->spawn([state, app, roll] {
       switch (roll) {
-        case 0: state->start(app, 1, {}); break;
+        case 0: state->start(app, 1, PeriodKind::Focus, {}); break;
         case 1: state->pause(app, {}); break;
         case 2: state->resume(app, {}); break;
         default: state->cancel(app, {}); break;

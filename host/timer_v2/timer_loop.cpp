@@ -41,6 +41,7 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
     if (r.remaining_seconds > 0) --r.remaining_seconds;
     if (r.remaining_seconds == 0) r.status = TimerV2Status::Completed;
     copy_ = r.snapshot();
+    period_ = r.period();
     counted_ = true;
   }
 
@@ -53,7 +54,7 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
     const bool live = gate_->run_if_live([&] {
       if (seam.before_emit) seam.before_emit(gate_->id());
       emit_snapshot(app, copy_);
-      if (completed && !gate_->stopped()) emit_completed(app);
+      if (completed && !gate_->stopped()) emit_completed(app, period_);
     });
     if (live && !completed) sleep_then_tick(app);
   }
@@ -63,6 +64,7 @@ class TimerLoop : public std::enable_shared_from_this<TimerLoop> {
   std::shared_ptr<LoopGate> gate_;
   // Handed from count_down to report; both run on the same thread, one tick at a time.
   TimerV2Snapshot copy_;
+  CompletedPeriod period_;
   bool counted_ = false;
 };
 

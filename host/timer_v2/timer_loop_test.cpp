@@ -91,7 +91,7 @@ TEST_F(TimerLoopTest, StoppedLoopDropsTheSnapshotItAlreadyCopied) {
     std::vector<Event> events;
   };
   const std::vector<Case> cases = {
-      {"start", [](TimerHarness& t) { t.state->start(t.app, 2, {}); }, {update(2, 120, "running")}},
+      {"start", [](TimerHarness& t) { t.state->start(t.app, 2, PeriodKind::Focus, {}); }, {update(2, 120, "running")}},
       {"cancel", [](TimerHarness& t) { t.state->cancel(t.app, {}); }, {update(0, 0, "idle")}},
       {"pause", [](TimerHarness& t) { t.state->pause(t.app, {}); }, {update(1, 59, "paused")}},
       {"pause then resume",
@@ -129,7 +129,7 @@ TEST_F(TimerLoopTest, TickWaitingBehindTheCommandThatStopsItChangesNothing) {
   };
   const std::vector<Case> cases = {
       {"start",
-       [](TimerHarness& t) { t.state->start(t.app, 2, {}); },
+       [](TimerHarness& t) { t.state->start(t.app, 2, PeriodKind::Focus, {}); },
        {2, 120, TimerV2Status::Running},
        {update(2, 120, "running")}},
       {"pause then resume",
@@ -142,7 +142,7 @@ TEST_F(TimerLoopTest, TickWaitingBehindTheCommandThatStopsItChangesNothing) {
       {"cancel then start",
        [](TimerHarness& t) {
          t.state->cancel(t.app, {});
-         t.state->start(t.app, 1, {});
+         t.state->start(t.app, 1, PeriodKind::Focus, {});
        },
        {1, 60, TimerV2Status::Running},
        {update(0, 0, "idle"), update(1, 60, "running")}},
@@ -169,7 +169,7 @@ TEST_F(TimerLoopTest, CompletingLoopStoppedBeforeItEmitsSendsNoCompletion) {
   h.call("start_timer_v2", minutes_arg(1));
   h.advance_seconds(59);
   h.clear();
-  timer_loop_test_seam().after_release = [&](std::uint64_t) { h.state->start(h.app, 1, {}); };
+  timer_loop_test_seam().after_release = [&](std::uint64_t) { h.state->start(h.app, 1, PeriodKind::Focus, {}); };
   h.advance_seconds(1);
   timer_loop_test_seam() = {};
   EXPECT_EQ(h.events, std::vector<Event>{update(1, 60, "running")});

@@ -30,7 +30,7 @@ void stop_loop(TimerV2Inner& r) {
 
 TimerV2State::TimerV2State() : record_(std::make_shared<TimerRecord>()) {}
 
-void TimerV2State::start(shell::AppHandle app, std::uint64_t minutes, Done done) const {
+void TimerV2State::start(shell::AppHandle app, std::uint64_t minutes, PeriodKind kind, Done done) const {
   // Refused before the mutex: a countdown in progress is not even delayed.
   if (minutes == 0) {
     if (done) done(Status::failure("timer duration must be greater than zero"));
@@ -42,9 +42,10 @@ void TimerV2State::start(shell::AppHandle app, std::uint64_t minutes, Done done)
   }
   change_then_answer(
       *record_,
-      [app = std::move(app), minutes, record = record_](TimerV2Inner& r) -> Status {
+      [app = std::move(app), minutes, kind, record = record_](TimerV2Inner& r) -> Status {
         stop_loop(r);
         r.total_minutes = minutes;
+        r.kind = kind;
         r.remaining_seconds = minutes * 60;
         r.status = TimerV2Status::Running;
         emit_snapshot(app, r.snapshot());
@@ -79,7 +80,7 @@ void TimerV2State::resume(shell::AppHandle app, Done done) const {
         } else {
           r.status = TimerV2Status::Completed;
           emit_snapshot(app, r.snapshot());
-          emit_completed(app);
+          emit_completed(app, r.period());
         }
         return Status::success();
       },

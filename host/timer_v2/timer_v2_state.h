@@ -9,6 +9,7 @@
 #include "async_mutex.h"
 #include "base/error.h"
 #include "loop_gate.h"
+#include "period_end.h"
 #include "shell/app.h"
 #include "snapshot.h"
 
@@ -20,13 +21,16 @@ namespace nivo::timer_v2 {
 //   Paused:    no loop; remaining_seconds frozen at the pause.
 //   Completed: 0 seconds; total_minutes of the finished countdown; the
 //              finished loop's handle stays until the next start or cancel.
+// `kind` is what the page said it started; only the period's end reads it.
 struct TimerV2Inner {
   std::uint64_t total_minutes = 0;
   std::uint64_t remaining_seconds = 0;
   std::optional<TimerLoopHandle> loop_handle;
   TimerV2Status status = TimerV2Status::Idle;
+  PeriodKind kind = PeriodKind::Focus;
 
   TimerV2Snapshot snapshot() const { return {total_minutes, remaining_seconds, status}; }
+  CompletedPeriod period() const { return {total_minutes, kind}; }
 };
 
 using TimerRecord = AsyncMutex<TimerV2Inner>;
@@ -40,7 +44,7 @@ class TimerV2State {
 
   // Each waits for the mutex, makes its change, emits under the mutex,
   // releases it and only then calls `done`.
-  void start(shell::AppHandle app, std::uint64_t minutes, Done done) const;
+  void start(shell::AppHandle app, std::uint64_t minutes, PeriodKind kind, Done done) const;
   void pause(shell::AppHandle app, Done done) const;
   void resume(shell::AppHandle app, Done done) const;
   void cancel(shell::AppHandle app, Done done) const;

@@ -6,6 +6,18 @@
 
 namespace nivo::app {
 
+namespace {
+
+// Standard error is where a terminal user looks; a program started from a
+// launcher has none that anyone sees, so the desktop shows the same words.
+void say_no_hot_key(const shell::AppHandle& app, const std::string& why) {
+  const std::string text = missing_hot_key_text(why);
+  log_line(text);
+  if (shell::Platform* platform = app.platform()) platform->notifier().send({kNoHotKeySummary, text, "", nullptr});
+}
+
+}  // namespace
+
 void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& shortcut, shell::ShortcutState state) {
   if (shortcut != kShowHideShortcut || state != shell::ShortcutState::Pressed) return;
   auto window = app.window(config::kMainWindow);
@@ -21,6 +33,21 @@ void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& s
   reveal_main_window(app);
 }
 
+std::string missing_hot_key_text(const std::string& why) {
+  return describe_shortcut(kShowHideShortcut) + " will not show or hide nivo-timer: " + why +
+         ". Use its tray icon instead, or set a key for it in your desktop's keyboard shortcut settings "
+         "(a shortcut that runs nivo-timer brings its window forward).";
+}
+
+void register_shortcut_commands(shell::CommandTable& table) {
+  table.add_sync("get_show_hide_shortcut", [](const shell::Invocation& call) -> Json {
+    auto binding = call.app.try_state<ShowHideBinding>();
+    const std::string trigger = binding ? binding->trigger() : std::string();
+    if (trigger.empty()) return nullptr;
+    return trigger;
+  });
+}
+
 Status setup_shortcut(const shell::AppHandle& app) {
   shell::Platform* platform = app.platform();
   if (!platform) return Status::failure("no desktop back end to register the global hot key with");
@@ -28,9 +55,24 @@ Status setup_shortcut(const shell::AppHandle& app) {
   auto service = platform->create_global_shortcuts([app](const shell::Shortcut& shortcut, shell::ShortcutState state) {
     on_show_hide_shortcut(app, shortcut, state);
   });
-  if (!service.ok()) return service.status();
-  if (!app.manage(service.value())) return Status::failure("the global-shortcut service has been set up already");
-  return service.value()->register_shortcut(kShowHideShortcut);
+  if (!service.ok()) {
+    say_no_hot_key(app, service.error());
+    return Status::success();
+  }
+  // Managed, so the binding (and a portal's session) lasts the whole run.
+  auto binding = std::make_shared<ShowHideBinding>();
+  if (!app.manage(service.value()) || !app.manage(binding))
+    return Status::failure("the global-shortcut service has been set up already");
+  // Weakly: the service that keeps this callback is the application's own.
+  service.value()->register_shortcut(kShowHideShortcut, kShowHideName,
+                                     [weak = shell::WeakAppHandle(app), binding](const Result<std::string>& bound) {
+                                       if (bound.ok()) {
+                                         binding->set(bound.value());
+                                         return;
+                                       }
+                                       if (auto app = weak.lock()) say_no_hot_key(*app, bound.error());
+                                     });
+  return Status::success();
 }
 
 }  // namespace nivo::app

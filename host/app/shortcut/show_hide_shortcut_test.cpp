@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/window_config.h"
+#include "shell/testing/call.h"
 #include "shell/testing/fake_platform.h"
 
 namespace nivo::app {
@@ -90,8 +91,14 @@ TEST(SetupShortcut, RegistersSuperEWithAHandlerThatToggles) {
   FakePlatform platform;
   platform.add_window(kMainWindow)->visible = true;
   auto app = make_app(&platform);
+  testing::internal::CaptureStderr();
   ASSERT_TRUE(setup_shortcut(app).ok());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a bound key is nothing to report";
+  EXPECT_THAT(platform.notifications.sent, IsEmpty());
   EXPECT_THAT(platform.shortcuts->registered, ElementsAre(kShowHideShortcut));
+  ASSERT_EQ(platform.shortcuts->names.size(), 1u);
+  EXPECT_EQ(platform.shortcuts->names[0].id, "show-hide");
+  EXPECT_EQ(platform.shortcuts->names[0].description, "Show/Hide");
   EXPECT_NE(app.try_state<shell::GlobalShortcuts>(), nullptr) << "the service must outlive the setup step";
 
   platform.shortcut_handler(kShowHideShortcut, ShortcutState::Pressed);
@@ -100,18 +107,103 @@ TEST(SetupShortcut, RegistersSuperEWithAHandlerThatToggles) {
   EXPECT_THAT(*platform.log, ElementsAre("main.hide"));
 }
 
-TEST(SetupShortcut, PassesServiceAndRegistrationFailuresOn) {
-  FakePlatform no_x11;
-  no_x11.shortcuts_error = "the global hot key needs an X11 session";
-  EXPECT_EQ(setup_shortcut(make_app(&no_x11)), Status::failure("the global hot key needs an X11 session"));
+TEST(SetupShortcut, WithoutAHotKeyTheProgramStartsAndSaysSoOnce) {
+  struct Case {
+    const char* what;
+    void (*arrange)(FakePlatform&);
+    std::string why;
+  };
+  const Case cases[] = {
+      {"no service on this session",
+       [](FakePlatform& p) { p.shortcuts_error = "no desktop portal answers on the session bus"; },
+       "no desktop portal answers on the session bus"},
+      {"the keys held by another program",
+       [](FakePlatform& p) { p.register_error = "the key combination Super+E is already taken by another program"; },
+       "the key combination Super+E is already taken by another program"},
+  };
+  for (const Case& c : cases) {
+    FakePlatform platform;
+    platform.add_window(kMainWindow);
+    c.arrange(platform);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(setup_shortcut(make_app(&platform)).ok()) << c.what;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), missing_hot_key_text(c.why) + "\n") << c.what;
+    ASSERT_EQ(platform.notifications.sent.size(), 1u) << c.what;
+    EXPECT_EQ(platform.notifications.sent[0].summary, kNoHotKeySummary);
+    EXPECT_EQ(platform.notifications.sent[0].body, missing_hot_key_text(c.why)) << "the same words";
+    platform.main.run_pending();
+    EXPECT_THAT(*platform.log, IsEmpty()) << c.what << ": the window is left as it is";
+  }
+}
+
+TEST(SetupShortcut, ALaterRefusalIsReportedWhenItComes) {
+  FakePlatform platform;
+  platform.shortcuts_answer_later = true;
+  auto app = make_app(&platform);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_shortcut(app).ok());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to say while the desktop decides";
+  EXPECT_THAT(platform.notifications.sent, IsEmpty());
+  ASSERT_EQ(platform.shortcuts->waiting.size(), 1u);
+
+  testing::internal::CaptureStderr();
+  platform.shortcuts->waiting[0](Result<std::string>::failure("the binding was declined in the desktop's dialog"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            missing_hot_key_text("the binding was declined in the desktop's dialog") + "\n");
+  ASSERT_EQ(platform.notifications.sent.size(), 1u);
+  EXPECT_EQ(platform.notifications.sent[0].body,
+            missing_hot_key_text("the binding was declined in the desktop's dialog"));
+
+  FakePlatform granted;
+  granted.shortcuts_answer_later = true;
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_shortcut(make_app(&granted)).ok());
+  granted.shortcuts->waiting[0](std::string("Meta+E"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_THAT(granted.notifications.sent, IsEmpty());
+}
+
+TEST(SetupShortcut, TheMessageNamesTheWaysThatRemain) {
+  const std::string text = missing_hot_key_text("no desktop portal answers on the session bus");
+  EXPECT_THAT(text, testing::StartsWith("Super+E will not show or hide nivo-timer: no desktop portal answers"));
+  EXPECT_THAT(text, testing::HasSubstr("tray icon"));
+  EXPECT_THAT(text, testing::HasSubstr("keyboard shortcut settings"));
+  EXPECT_EQ(text.find('\n'), std::string::npos) << "one line";
+}
+
+TEST(GetShowHideShortcut, NamesTheKeysTheSystemBoundOrNothing) {
+  shell::CommandTable table;
+  register_shortcut_commands(table);
+  const auto ask = [&](const shell::AppHandle& app) {
+    shell::testing::Reply reply = shell::testing::call(table, app, "get_show_hide_shortcut");
+    EXPECT_TRUE(reply.answered && reply.ok);
+    return reply.value;
+  };
+
+  FakePlatform grabbed;  // X11: bound at once, named as we asked
+  auto grabbed_app = make_app(&grabbed);
+  EXPECT_EQ(ask(grabbed_app), Json(nullptr)) << "before setup";
+  ASSERT_TRUE(setup_shortcut(grabbed_app).ok());
+  EXPECT_EQ(ask(grabbed_app), Json("Super+E"));
+
+  FakePlatform portal;  // the desktop answers later, with the keys the user chose
+  portal.shortcuts_answer_later = true;
+  auto portal_app = make_app(&portal);
+  ASSERT_TRUE(setup_shortcut(portal_app).ok());
+  EXPECT_EQ(ask(portal_app), Json(nullptr)) << "while the desktop decides";
+  portal.shortcuts->waiting[0](std::string("Meta+E"));
+  EXPECT_EQ(ask(portal_app), Json("Meta+E"));
 
   FakePlatform taken;
   taken.register_error = "the key combination Super+E is already taken by another program";
-  EXPECT_EQ(setup_shortcut(make_app(&taken)),
-            Status::failure("the key combination Super+E is already taken by another program"));
-
-  EXPECT_FALSE(setup_shortcut(make_app(nullptr)).ok());
+  auto taken_app = make_app(&taken);
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(setup_shortcut(taken_app).ok());
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(ask(taken_app), Json(nullptr));
 }
+
+TEST(SetupShortcut, FailsOnlyWithoutABackEnd) { EXPECT_FALSE(setup_shortcut(make_app(nullptr)).ok()); }
 
 }  // namespace
 }  // namespace nivo::app

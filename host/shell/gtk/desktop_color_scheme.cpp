@@ -3,14 +3,13 @@
 #include <gio/gio.h>
 #include <gtk/gtk.h>
 
+#include "desktop_portal.h"
 #include "main_thread.h"
 
 namespace nivo::shell::gtk {
 
 namespace {
 
-constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
-constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr const char* kSettings = "org.freedesktop.portal.Settings";
 constexpr const char* kAppearance = "org.freedesktop.appearance";
 constexpr const char* kColorScheme = "color-scheme";

@@ -14,10 +14,12 @@
 
 #include "base/log.h"
 #include "dbus_instance.h"
+#include "dbus_notifier.h"
 #include "desktop_color_scheme.h"
 #include "main_thread.h"
 #include "native_window.h"
 #include "page_view.h"
+#include "portal_hotkeys.h"
 #include "sni_tray.h"
 #include "x11_hotkeys.h"
 
@@ -26,6 +28,7 @@ namespace nivo::shell::gtk {
 struct GtkBackend::Impl {
   GtkMainThread main_thread;
   DbusSessionInstance instance;
+  std::unique_ptr<DbusNotifier> notifier;   // made once the program's identity is known
   WebKitWebContext* web_context = nullptr;  // owned
   std::map<std::string, std::shared_ptr<NativeWindow>> windows;
   std::map<std::string, std::unique_ptr<PageView>> views;
@@ -161,12 +164,21 @@ MainThread& GtkBackend::main_thread() { return impl_->main_thread; }
 
 SessionInstance& GtkBackend::session_instance() { return impl_->instance; }
 
+Notifier& GtkBackend::notifier() {
+  require_main_thread(__func__);
+  if (!impl_->notifier) impl_->notifier = std::make_unique<DbusNotifier>(std::string(), std::string());
+  return *impl_->notifier;
+}
+
 Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) {
   return create_sni_tray(std::move(options));
 }
 
 Result<std::shared_ptr<GlobalShortcuts>> GtkBackend::create_global_shortcuts(ShortcutHandler handler) {
-  return create_x11_global_shortcuts(std::move(handler));
+  // An X server lets any client grab a key, and the grab answers at once;
+  // elsewhere (Wayland) only the desktop hands out global keys.
+  if (running_on_x11()) return create_x11_global_shortcuts(std::move(handler));
+  return create_portal_global_shortcuts(std::move(handler));
 }
 
 std::shared_ptr<Window> GtkBackend::window(const std::string& label) {
@@ -206,12 +218,15 @@ void GtkBackend::exit(int code) {
 Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   require_main_thread(__func__);
   if (!gtk_init_check(nullptr, nullptr))
-    return Status::failure("cannot open a display: is DISPLAY set and an X server running?");
+    return Status::failure(
+        "cannot open a display: is WAYLAND_DISPLAY or DISPLAY set, and a Wayland compositor or X server running?");
   // The window's WM class and, on Wayland, its app id: the desktop entry's
   // name, so docks and the overview group the window under its launcher.
   g_set_prgname(context.identifier.c_str());
   gdk_set_program_class(context.identifier.c_str());
   g_set_application_name(context.product_name.c_str());
+  impl_->notifier =
+      std::make_unique<DbusNotifier>(context.identifier, notification_icon(impl_->executable, context.identifier));
 
   follow_desktop_color_scheme();
   impl_->web_context = make_web_context(context);
@@ -254,7 +269,6 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
   gtk_main();
   g_source_remove(sigint);
   g_source_remove(sigterm);
-  if (hooks.on_exit) hooks.on_exit();
 
   // Every way out ends the loop and comes here: the exit steps run once,
   // while the windows and the main thread's queue still stand.

@@ -29,6 +29,7 @@ class GtkBackend final : public Backend, public Platform {
   Result<std::shared_ptr<Tray>> create_tray(TrayOptions options) override;
   Result<std::shared_ptr<GlobalShortcuts>> create_global_shortcuts(ShortcutHandler handler) override;
   SessionInstance& session_instance() override;
+  Notifier& notifier() override;
   std::shared_ptr<Window> window(const std::string& label) override;
   Status open_url(const std::string& url) override;
   void restart() override;

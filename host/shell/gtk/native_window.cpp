@@ -1,5 +1,7 @@
 #include "native_window.h"
 
+#include <gdk/gdkwayland.h>
+
 #include "main_thread.h"
 
 namespace nivo::shell::gtk {
@@ -37,6 +39,16 @@ NativeWindow::NativeWindow(const WindowConfig& config, const RgbaImage& icon,
     hints.max_width = config.max_width;
     hints.max_height = config.max_height;
     mask |= GDK_HINT_MAX_SIZE;
+  }
+  // GTK on Wayland draws the title bar and shadow itself, inside the
+  // surface that the hints bound, so equal limits would squeeze the page
+  // by their size. A window that cannot be resized keeps its default
+  // size for the page and adds its own decoration around it.
+  const bool fixed = config.min_width == config.width && config.max_width == config.width &&
+                     config.min_height == config.height && config.max_height == config.height;
+  if (fixed && GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window_)))) {
+    gtk_window_set_resizable(window_, FALSE);
+    mask = 0;
   }
   if (mask) gtk_window_set_geometry_hints(window_, nullptr, &hints, GdkWindowHints(mask));
   g_autoptr(GdkPixbuf) pb = pixbuf_from(icon);
@@ -106,6 +118,11 @@ Status NativeWindow::set_focus() {
 Result<bool> NativeWindow::is_visible() const {
   require_main_thread(__func__);
   return gtk_widget_get_visible(GTK_WIDGET(window_)) && !iconified_;
+}
+
+Result<bool> NativeWindow::is_focused() const {
+  require_main_thread(__func__);
+  return gtk_window_is_active(window_) != FALSE;
 }
 
 }  // namespace nivo::shell::gtk

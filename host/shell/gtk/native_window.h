@@ -25,6 +25,7 @@ class NativeWindow final : public Window {
   Status unminimize() override;
   Status set_focus() override;
   Result<bool> is_visible() const override;
+  Result<bool> is_focused() const override;
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "main_thread.h"
+#include "wayland_activation.h"
 #include "x11_user_time.h"
 
 namespace nivo::shell::gtk {
@@ -42,6 +43,7 @@ constexpr const char* kIntrospection = R"xml(
     <method name="ContextMenu"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="Activate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
     <method name="SecondaryActivate"><arg name="x" type="i" direction="in"/><arg name="y" type="i" direction="in"/></method>
+    <method name="ProvideXdgActivationToken"><arg name="token" type="s" direction="in"/></method>
     <method name="Scroll"><arg name="delta" type="i" direction="in"/><arg name="orientation" type="s" direction="in"/></method>
     <signal name="NewTitle"/>
     <signal name="NewIcon"/>
@@ -149,10 +151,18 @@ class SniTray final : public Tray {
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   }
 
-  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
-                        GDBusMethodInvocation* invocation, gpointer self_ptr) {
+  static void on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                        GVariant* params, GDBusMethodInvocation* invocation, gpointer self_ptr) {
     auto* self = static_cast<SniTray*>(self_ptr);
     const std::string name = method;
+    if (name == "ProvideXdgActivationToken") {
+      // A Wayland panel hands over the click's token just before Activate.
+      const gchar* token = nullptr;
+      g_variant_get(params, "(&s)", &token);
+      note_activation_token(token);
+      g_dbus_method_invocation_return_value(invocation, nullptr);
+      return;
+    }
     g_dbus_method_invocation_return_value(invocation, nullptr);
 
     TrayEvent event;

@@ -20,18 +20,6 @@ namespace nivo::shell::gtk {
 
 namespace {
 
-std::string describe(const Shortcut& s) {
-  std::string text;
-  if (s.modifiers.has(Modifier::Super)) text += "Super+";
-  if (s.modifiers.has(Modifier::Control)) text += "Ctrl+";
-  if (s.modifiers.has(Modifier::Alt)) text += "Alt+";
-  if (s.modifiers.has(Modifier::Shift)) text += "Shift+";
-  switch (s.key) {
-    case PhysicalKey::KeyE: text += "E"; break;
-  }
-  return text;
-}
-
 unsigned x11_modifiers(ModifierSet modifiers) {
   unsigned mask = 0;
   if (modifiers.has(Modifier::Shift)) mask |= ShiftMask;
@@ -97,10 +85,25 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
     gdk_x11_display_error_trap_pop_ignored(display_);
   }
 
-  Status register_shortcut(const Shortcut& shortcut) override {
+  void register_shortcut(const Shortcut& shortcut, const ShortcutName&, ShortcutBound bound) override {
     require_main_thread(__func__);
+    Status grabbed = grab_keys(shortcut);
+    if (grabbed.ok()) bound(describe_shortcut(shortcut));
+    else bound(Result<std::string>::failure(grabbed));
+  }
+
+ private:
+  struct Grab {
+    Shortcut shortcut;
+    KeyCode keycode;
+    unsigned modifiers;
+    bool down;
+  };
+
+  Status grab_keys(const Shortcut& shortcut) {
     Grab grab{shortcut, physical_keycode(xdisplay_, shortcut.key), x11_modifiers(shortcut.modifiers), false};
-    if (!grab.keycode) return Status::failure("cannot find the key of " + describe(shortcut) + " on this keyboard");
+    if (!grab.keycode)
+      return Status::failure("cannot find the key of " + describe_shortcut(shortcut) + " on this keyboard");
 
     gdk_x11_display_error_trap_push(display_);
     for (unsigned extra : lock_variants())
@@ -113,21 +116,14 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
       ungrab(grab);
       gdk_x11_display_error_trap_pop_ignored(display_);
       if (error == BadAccess)
-        return Status::failure("the key combination " + describe(shortcut) + " is already taken by another program");
-      return Status::failure("cannot register the key combination " + describe(shortcut) + " (X error " +
+        return Status::failure("the key combination " + describe_shortcut(shortcut) +
+                               " is already taken by another program");
+      return Status::failure("cannot register the key combination " + describe_shortcut(shortcut) + " (X error " +
                              std::to_string(error) + ")");
     }
     grabs_.push_back(grab);
     return Status::success();
   }
-
- private:
-  struct Grab {
-    Shortcut shortcut;
-    KeyCode keycode;
-    unsigned modifiers;
-    bool down;
-  };
 
   // Caps Lock and Num Lock must not stop the combination.
   std::vector<unsigned> lock_variants() const {
@@ -178,11 +174,15 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
 
 }  // namespace
 
+bool running_on_x11() {
+  GdkDisplay* display = gdk_display_get_default();
+  return display && GDK_IS_X11_DISPLAY(display);
+}
+
 Result<std::shared_ptr<GlobalShortcuts>> create_x11_global_shortcuts(ShortcutHandler handler) {
   GdkDisplay* display = gdk_display_get_default();
-  if (!display || !GDK_IS_X11_DISPLAY(display))
-    return Result<std::shared_ptr<GlobalShortcuts>>::failure(
-        "the global hot key needs an X11 session; this display is not X11 (on Wayland, run with GDK_BACKEND=x11)");
+  if (!running_on_x11())
+    return Result<std::shared_ptr<GlobalShortcuts>>::failure("this display is not X11, so no key can be grabbed on it");
   return std::shared_ptr<GlobalShortcuts>(std::make_shared<X11GlobalShortcuts>(display, std::move(handler)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "base/error.h"
 
@@ -41,13 +42,42 @@ enum class ShortcutState { Pressed, Released };
 
 using ShortcutHandler = std::function<void(const Shortcut&, ShortcutState)>;
 
+// How a desktop's own shortcut settings list a shortcut that the program
+// asks for. The desktop keeps the user's choice of keys under `id`, so it
+// stays the same from run to run.
+struct ShortcutName {
+  std::string id;
+  std::string description;
+};
+
+// The outcome of one registration, given once: the keys as the system
+// names them ("Super+E", or whatever the user chose in the desktop's
+// settings), or why no keys were bound.
+using ShortcutBound = std::function<void(Result<std::string> trigger)>;
+
 // The system-wide hot-key service. Called on the main thread only; the
-// handler is called there too.
+// handler and `ShortcutBound` are called there too.
 class GlobalShortcuts {
  public:
   virtual ~GlobalShortcuts() = default;
-  // Fails when the system refuses the combination, e.g. another program holds it.
-  virtual Status register_shortcut(const Shortcut& shortcut) = 0;
+  // `shortcut` is the preferred combination. Some systems answer at once,
+  // others only after asking the desktop (and maybe the user); `bound`
+  // may run before this returns. It reports a failure when the system
+  // refuses the combination, e.g. another program holds it.
+  virtual void register_shortcut(const Shortcut& shortcut, const ShortcutName& name, ShortcutBound bound) = 0;
 };
+
+// The combination as people write it: "Super+Shift+E".
+inline std::string describe_shortcut(const Shortcut& shortcut) {
+  std::string text;
+  if (shortcut.modifiers.has(Modifier::Super)) text += "Super+";
+  if (shortcut.modifiers.has(Modifier::Control)) text += "Ctrl+";
+  if (shortcut.modifiers.has(Modifier::Alt)) text += "Alt+";
+  if (shortcut.modifiers.has(Modifier::Shift)) text += "Shift+";
+  switch (shortcut.key) {
+    case PhysicalKey::KeyE: text += "E"; break;
+  }
+  return text;
+}
 
 }  // namespace nivo::shell

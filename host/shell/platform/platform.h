@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "hotkey.h"
 #include "main_thread.h"
+#include "notifier.h"
 #include "session_instance.h"
 #include "tray.h"
 #include "window.h"
@@ -22,6 +23,8 @@ class Platform {
   // Usable before the application runs: a later launch hands over to the
   // running instance without building anything of its own.
   virtual SessionInstance& session_instance() = 0;
+  // Main thread.
+  virtual Notifier& notifier() = 0;
   // Main thread: the window with this label, or null.
   virtual std::shared_ptr<Window> window(const std::string& label) = 0;
   // Hands an address to the system's default handler for it; no shell in between.

@@ -17,6 +17,8 @@ class Window {
   // The window's shown state: a shown window covered by others is visible,
   // a hidden or minimised one is not.
   virtual Result<bool> is_visible() const = 0;
+  // Whether the window is the one the keyboard types into.
+  virtual Result<bool> is_focused() const = 0;
 };
 
 }  // namespace nivo::shell

@@ -33,8 +33,10 @@ class FakeWindow final : public Window {
     if (visibility_error) return Result<bool>::failure(*visibility_error);
     return visible;
   }
+  Result<bool> is_focused() const override { return focused; }
 
   bool visible = true;
+  bool focused = true;
   std::optional<Error> visibility_error;  // set: is_visible fails with it
   std::optional<Error> op_error;          // set: every operation fails with it (after logging)
 
@@ -83,13 +85,21 @@ class FakeTray final : public Tray {
 
 class FakeGlobalShortcuts final : public GlobalShortcuts {
  public:
-  Status register_shortcut(const Shortcut& shortcut) override {
-    if (register_error) return Status::failure(*register_error);
+  void register_shortcut(const Shortcut& shortcut, const ShortcutName& name, ShortcutBound bound) override {
+    names.push_back(name);
+    if (answer_later) {
+      waiting.push_back(std::move(bound));
+      return;
+    }
+    if (register_error) return bound(Result<std::string>::failure(*register_error));
     registered.push_back(shortcut);
-    return Status::success();
+    bound(describe_shortcut(shortcut));
   }
   std::vector<Shortcut> registered;
-  std::optional<Error> register_error;
+  std::vector<ShortcutName> names;
+  std::optional<Error> register_error;  // set: the service refuses every shortcut
+  bool answer_later = false;            // set: registrations wait in `waiting`, as a portal's do
+  std::vector<ShortcutBound> waiting;
 };
 
 // Holds the application id when `holder` says so; records what is sent.
@@ -118,6 +128,12 @@ class FakeSessionInstance final : public SessionInstance {
   InstanceHandler handler;
 };
 
+class FakeNotifier final : public Notifier {
+ public:
+  void send(Notification notification) override { sent.push_back(std::move(notification)); }
+  std::vector<Notification> sent;
+};
+
 class FakePlatform final : public Platform {
  public:
   MainThread& main_thread() override { return main; }
@@ -134,10 +150,12 @@ class FakePlatform final : public Platform {
     shortcut_handler = std::move(handler);
     shortcuts = std::make_shared<FakeGlobalShortcuts>();
     shortcuts->register_error = register_error;
+    shortcuts->answer_later = shortcuts_answer_later;
     return std::shared_ptr<GlobalShortcuts>(shortcuts);
   }
 
   SessionInstance& session_instance() override { return instance; }
+  Notifier& notifier() override { return notifications; }
 
   std::shared_ptr<Window> window(const std::string& label) override {
     auto it = windows.find(label);
@@ -167,10 +185,12 @@ class FakePlatform final : public Platform {
 
   std::optional<Error> shortcuts_error;  // set: creating the service fails
   std::optional<Error> register_error;   // set: the service refuses every shortcut
+  bool shortcuts_answer_later = false;   // set: the service answers registrations only when told
   ShortcutHandler shortcut_handler;
   std::shared_ptr<FakeGlobalShortcuts> shortcuts;
 
   FakeSessionInstance instance;
+  FakeNotifier notifications;
   std::vector<std::string> opened_urls;
   int restarts = 0;
   std::vector<int> exit_codes;

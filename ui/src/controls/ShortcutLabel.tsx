@@ -4,8 +4,10 @@ import { usePlatform } from '../keys/usePlatform';
 /**
  * An action's key chord in brackets and the monospace face, e.g. "(⌘ + 1)".
  * It reads the platform itself so that no screen can pair a label with the
- * wrong command key. Controls sit above keys/: keys/ never imports from here.
+ * wrong command key; `chord` replaces the table's text where the desktop
+ * chose the keys. Controls sit above keys/: keys/ never imports from here.
  */
-export function ShortcutLabel({ action }: { action: LabelledAction }) {
-  return <span className="shortcut-label">({shortcutLabel(action, usePlatform())})</span>;
+export function ShortcutLabel({ action, chord }: { action: LabelledAction; chord?: string }) {
+  const platform = usePlatform();
+  return <span className="shortcut-label">({chord ?? shortcutLabel(action, platform)})</span>;
 }

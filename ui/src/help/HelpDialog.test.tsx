@@ -1,4 +1,4 @@
-import { render, screen, within } from '@testing-library/react';
+import { render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Platform } from '../host/bridge';
@@ -7,8 +7,8 @@ import { HelpDialog } from './HelpDialog';
 
 afterEach(removeFakeHost);
 
-async function openHelp(platform: Platform) {
-  installFakeHost(platform);
+async function openHelp(platform: Platform, boundShowHide: string | null = null) {
+  installFakeHost(platform).showHideShortcut = boundShowHide;
   const user = userEvent.setup();
   render(<HelpDialog />);
   await user.click(screen.getByRole('button'));
@@ -29,6 +29,17 @@ describe('HelpDialog', () => {
         [],
       ),
     ).toEqual(rows);
+  });
+
+  it.each<[string | null, string]>([
+    [null, '(Super + E)'],
+    ['Super+E', '(Super + E)'],
+    ['Meta+E', '(Meta + E)'],
+    ['Ctrl+Alt+T', '(Ctrl + Alt + T)'],
+  ])('shows the show/hide keys the desktop bound (%s) as %s', async (bound, shown) => {
+    const { dialog } = await openHelp('linux', bound);
+    const label = within(dialog).getByText('Show/Hide').nextElementSibling!;
+    await waitFor(() => expect(label).toHaveTextContent(shown));
   });
 
   it('focuses the close button, passing over the contact link', async () => {

@@ -1,5 +1,7 @@
+import { useEffect, useState } from 'react';
 import { Button, CloseIcon, HelpIcon, ModalDialog, ShortcutLabel } from '../controls';
-import type { LabelledAction } from '../keys/shortcuts';
+import { getShowHideShortcut } from '../host/shortcut';
+import { spacedChord, type LabelledAction } from '../keys/shortcuts';
 import { CONTACT_URL } from './contact';
 
 const ROWS: ReadonlyArray<{ label: string; action: LabelledAction }> = [
@@ -8,6 +10,40 @@ const ROWS: ReadonlyArray<{ label: string; action: LabelledAction }> = [
   { label: 'Pause/Resume', action: 'togglePause' },
   { label: 'Cancel', action: 'cancel' },
 ];
+
+/**
+ * The show/hide keys the desktop actually bound, which the user may have
+ * changed in its settings; undefined (the preferred keys) until it says.
+ * Asked each time the dialog opens: a desktop may bind them late.
+ */
+function useBoundShowHide(): string | undefined {
+  const [chord, setChord] = useState<string>();
+  useEffect(() => {
+    let live = true;
+    getShowHideShortcut().then(
+      (trigger) => {
+        if (live && trigger) setChord(spacedChord(trigger));
+      },
+      () => {},
+    );
+    return () => {
+      live = false;
+    };
+  }, []);
+  return chord;
+}
+
+function ShortcutRows() {
+  const showHide = useBoundShowHide();
+  return ROWS.map((row) => [
+    <span key={`${row.action}-label`}>{row.label}</span>,
+    <ShortcutLabel
+      key={`${row.action}-keys`}
+      action={row.action}
+      chord={row.action === 'showHide' ? showHide : undefined}
+    />,
+  ]);
+}
 
 export function HelpDialog() {
   return (
@@ -24,10 +60,7 @@ export function HelpDialog() {
         <section className="help-section">
           <h3 className="help-heading">Keyboard Shortcuts</h3>
           <div className="help-shortcuts">
-            {ROWS.map((row) => [
-              <span key={`${row.action}-label`}>{row.label}</span>,
-              <ShortcutLabel key={`${row.action}-keys`} action={row.action} />,
-            ])}
+            <ShortcutRows />
           </div>
         </section>
         <section className="help-section">

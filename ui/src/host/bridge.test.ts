@@ -25,10 +25,10 @@ describe('with a host', () => {
   it('sends typed timer commands with their arguments and returns the reply', async () => {
     const host = installFakeHost();
     host.snapshot = { totalMinutes: 15, remainingSeconds: 61, status: 'paused' };
-    await startTimer(15);
+    await startTimer(15, 'rest');
     await expect(getTimerState()).resolves.toEqual(host.snapshot);
     expect(host.calls).toEqual([
-      { command: 'start_timer_v2', args: { minutes: 15 } },
+      { command: 'start_timer_v2', args: { minutes: 15, mode: 'rest' } },
       { command: 'get_timer_v2_state' },
     ]);
   });

@@ -12,7 +12,10 @@ export interface TimerV2Snapshot {
 export const TIMER_UPDATE_EVENT = 'timer_v2://update';
 export const TIMER_COMPLETED_EVENT = 'timer_v2://completed';
 
-export const startTimer = (minutes: number) => invoke<null>('start_timer_v2', { minutes });
+/** A focus period or a rest: the host words its end-of-period notification by it. */
+export type PeriodMode = 'focus' | 'rest';
+
+export const startTimer = (minutes: number, mode: PeriodMode) => invoke<null>('start_timer_v2', { minutes, mode });
 export const pauseTimer = () => invoke<null>('pause_timer_v2');
 export const resumeTimer = () => invoke<null>('resume_timer_v2');
 export const cancelTimer = () => invoke<null>('cancel_timer_v2');

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Platform } from '../host/bridge';
-import { matchesShortcut, shortcutLabel, type ShortcutAction } from './shortcuts';
+import { matchesShortcut, shortcutLabel, spacedChord, type ShortcutAction } from './shortcuts';
 
 describe('labels follow the platform', () => {
   it.each<[ShortcutAction, string, string]>([
@@ -12,6 +12,18 @@ describe('labels follow the platform', () => {
   ])('%s reads "%s" on macOS and "%s" on Linux', (action, macos, linux) => {
     expect(shortcutLabel(action, 'macos')).toBe(macos);
     expect(shortcutLabel(action, 'linux')).toBe(linux);
+  });
+});
+
+describe('a chord as the desktop names it reads in the page style', () => {
+  it.each([
+    ['Super+E', 'Super + E'],
+    ['Meta+E', 'Meta + E'],
+    ['Ctrl+Shift+E', 'Ctrl + Shift + E'],
+    ['Ctrl++', 'Ctrl + +'],
+    ['Super + E', 'Super + E'],
+  ])('%s reads %s', (trigger, label) => {
+    expect(spacedChord(trigger)).toBe(label);
   });
 });
 

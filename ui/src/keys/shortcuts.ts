@@ -85,3 +85,8 @@ export function shortcutLabel(action: LabelledAction, platform: Platform): strin
   if (shortcut.modifiers === 'any') return shortcut.keyLabel;
   return `${COMMAND_KEY_NAME[platform]} + ${shortcut.keyLabel}`;
 }
+
+/** A chord as the desktop names it ("Meta+E") in the page's style ("Meta + E"). */
+export function spacedChord(trigger: string): string {
+  return trigger.replace(/(?<=\S)\+(?=\S)/g, ' + ');
+}

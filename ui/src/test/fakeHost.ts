@@ -23,6 +23,8 @@ export class FakeHost implements NivoIpc {
   /** The entries of the host's one store, as the store service keeps them. */
   storeEntries: Record<string, unknown> = {};
   private storeLoaded = false;
+  /** What `get_show_hide_shortcut` answers: the keys the desktop bound, or null. */
+  showHideShortcut: string | null = null;
   readonly calls: Call[] = [];
   /** Commands that reject with the given error text. */
   readonly failures = new Map<string, string>();
@@ -137,6 +139,7 @@ export class FakeHost implements NivoIpc {
   private answer(command: string): unknown {
     if (command === 'get_timer_v2_state') return { ...this.snapshot };
     if (command === 'plugin:store|load') return 1;
+    if (command === 'get_show_hide_shortcut') return this.showHideShortcut;
     return null;
   }
 

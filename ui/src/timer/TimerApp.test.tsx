@@ -33,7 +33,7 @@ it('runs a focus period, a break and back to the presets', async () => {
   });
   expect(screen.getByText('Focus - \u{1F3AF} 30 minutes')).toBeInTheDocument();
   expect(screen.getByRole('timer')).toHaveTextContent('30:00');
-  expect(host.commands('start_timer_v2')[0].args).toEqual({ minutes: 30 });
+  expect(host.commands('start_timer_v2')[0].args).toEqual({ minutes: 30, mode: 'focus' });
   await userEvent.type(screen.getByPlaceholderText('Memo...'), 'draft');
 
   await hostSends({ totalMinutes: 30, remainingSeconds: 1799, status: 'running' });

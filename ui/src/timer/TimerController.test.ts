@@ -94,7 +94,9 @@ describe('operations', () => {
       remainingSeconds: 1800,
       running: true,
     });
-    expect(host.commands('start_timer_v2')).toEqual([{ command: 'start_timer_v2', args: { minutes: 30 } }]);
+    expect(host.commands('start_timer_v2')).toEqual([
+      { command: 'start_timer_v2', args: { minutes: 30, mode: 'focus' } },
+    ]);
   });
 
   it('pause and resume flip running and send their commands with no arguments', async () => {
@@ -123,7 +125,7 @@ describe('operations', () => {
   it('takeABreak starts a 5-minute rest', () => {
     controller.takeABreak();
     expect(controller.getState()).toMatchObject({ view: 'rest', runningMinutes: 5, remainingSeconds: 300 });
-    expect(host.commands('start_timer_v2')[0].args).toEqual({ minutes: 5 });
+    expect(host.commands('start_timer_v2')[0].args).toEqual({ minutes: 5, mode: 'rest' });
   });
 
   it('keepWorking goes to the presets and reset clears the total', async () => {

@@ -8,10 +8,11 @@ import {
   resumeTimer,
   showWindow,
   startTimer,
+  type PeriodMode,
   type TimerV2Snapshot,
 } from '../host/timer';
 
-export type Mode = 'focus' | 'rest';
+export type Mode = PeriodMode;
 export type View = 'select' | Mode | 'complete';
 
 /** What the screens see. Replaced as a whole on every change. */
@@ -155,7 +156,7 @@ export class TimerController {
   private begin(minutes: number, mode: Mode, failure: string): void {
     this.activeMode = mode;
     this.set({ view: mode, runningMinutes: minutes, remainingSeconds: minutes * 60, running: true });
-    this.send(startTimer(minutes), failure);
+    this.send(startTimer(minutes, mode), failure);
     this.afterChange();
   }
 

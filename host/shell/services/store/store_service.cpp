@@ -1,7 +1,7 @@
 #include "store_service.h"
 
 #include "base/log.h"
-#include "shell/resources.h"
+#include "shell/resource_args.h"
 #include "store_path.h"
 
 namespace nivo::shell {
@@ -13,6 +13,9 @@ Json option(const Json& options, const char* key) {
   return it == options.end() ? Json(nullptr) : *it;
 }
 
+// The longest wait a web page's timer allows, about 24.8 days.
+constexpr std::int64_t kMaxAutoSaveMs = 2147483647;
+
 StoreOptions store_options(const Json& options) {
   if (!options.is_null() && !options.is_object()) throw CommandError("store options must be an object");
   StoreOptions out;
@@ -23,7 +26,11 @@ StoreOptions store_options(const Json& options) {
   }
   if (Json auto_save = option(options, "autoSave"); auto_save.is_boolean()) {
     if (!auto_save.get<bool>()) out.autosave.reset();
-  } else if (auto_save.is_number_unsigned() || (auto_save.is_number_integer() && auto_save.get<std::int64_t>() >= 0)) {
+  } else if (auto_save.is_number_integer() && auto_save >= 0) {
+    // A debounce past this would overflow the clock it is added to.
+    if (auto_save > kMaxAutoSaveMs)
+      throw CommandError("store option autoSave is too large (at most " + std::to_string(kMaxAutoSaveMs) +
+                         " milliseconds)");
     out.autosave = Millis(auto_save.get<std::int64_t>());
   } else if (!auto_save.is_null()) {
     throw CommandError("store option autoSave must be a boolean or a number of milliseconds");
@@ -41,12 +48,7 @@ StoreOptions store_options(const Json& options) {
 
 std::shared_ptr<ResourceTable> resources(const Invocation& call) { return managed<ResourceTable>(call, "resources"); }
 
-std::shared_ptr<Store> store_of(const Invocation& call) {
-  const auto rid = arg<std::uint64_t>(call, "rid");
-  auto store = rid <= UINT32_MAX ? resources(call)->get<Store>(ResourceTable::Rid(rid)) : nullptr;
-  if (!store) throw CommandError("resource id " + std::to_string(rid) + " is invalid");
-  return store;
-}
+std::shared_ptr<Store> store_of(const Invocation& call) { return resource_arg<Store>(call, "rid"); }
 
 std::filesystem::path resolved(const StoreService::Shared& shared, const std::string& path) {
   Result<std::filesystem::path> file = resolve_store_path(shared.data_folder, path);

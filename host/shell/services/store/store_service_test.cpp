@@ -210,6 +210,7 @@ TEST_F(StoreServiceTest, AnUnknownDataFolderFailsEveryLoad) {
 TEST_F(StoreServiceTest, BadLoadOptionsAreRefused) {
   for (const Json& options :
        {Json::parse(R"({"defaults": [1]})"), Json::parse(R"({"autoSave": "soon"})"), Json::parse(R"({"autoSave": -5})"),
+        Json::parse(R"({"autoSave": 9223372036854775808})"), Json::parse(R"({"autoSave": 2147483648})"),
         Json::parse(R"({"serializeFnName": "toml"})"), Json::parse("3")}) {
     SCOPED_TRACE(options.dump());
     EXPECT_FALSE(host.call("load", {{"path", "setting.json"}, {"options", options}}).ok);

@@ -61,7 +61,11 @@ std::error_code move_path(const fs::path& from, const fs::path& to) {
 std::error_code replace_bundle(const fs::path& fresh, const fs::path& bundle, const MovePath& move) {
   std::error_code ec;
   // The backup sits beside the bundle, so moving the bundle there is a rename.
-  auto backup_dir = make_unique_dir(bundle.parent_path(), "." + bundle.filename().string() + ".backup", ec);
+  // Built by appending: GCC 12 wrongly warns (-Wrestrict) about "." + string&&.
+  std::string backup_name = ".";
+  backup_name += bundle.filename().string();
+  backup_name += ".backup";
+  auto backup_dir = make_unique_dir(bundle.parent_path(), backup_name, ec);
   if (!backup_dir.ok()) return ec;
   const fs::path backup = backup_dir.value() / "current_app";
   if ((ec = move(bundle, backup))) {

@@ -20,6 +20,9 @@ struct HttpRequest {
   std::string user_agent;
   std::string ca_file;  // empty: the system's certificate store
   bool allow_http = false;
+  // Asked about once a second and with every piece: false ends the
+  // transfer with an error, even one that has stalled.
+  std::function<bool()> keep_going;
 };
 
 struct HttpResponse {

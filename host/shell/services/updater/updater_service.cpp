@@ -5,14 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <asio/post.hpp>
+#include <asio/thread_pool.hpp>
+#include <atomic>
 #include <cerrno>
-#include <thread>
+#include <memory>
+#include <mutex>
 
 #include "base/log.h"
 #include "manifest.h"
 #include "minisign.h"
 #include "shell/channel.h"
-#include "shell/resources.h"
+#include "shell/resource_args.h"
 
 extern char** environ;
 
@@ -52,8 +56,9 @@ std::string percent_encode_version(const std::string& v) {
 }
 
 // The request options the page may pass to check and download.
-HttpRequest request_options(const Invocation& call, const UpdaterSettings& s) {
+HttpRequest request_options(const Invocation& call, const UpdaterSettings& s, std::function<bool()> keep_going) {
   HttpRequest r;
+  r.keep_going = std::move(keep_going);
   r.user_agent = s.user_agent;
   r.ca_file = s.ca_file;
   r.allow_http = s.dangerous_insecure_transport;
@@ -168,15 +173,6 @@ Status install_verified(const UpdaterSettings& s, const std::string& bytes) {
                         InstallOptions{bundle.value(), s.temp_dir, s.privileged_replace, s.run_privileged, s.move});
 }
 
-template <class T>
-std::shared_ptr<T> resource(const Invocation& call, const std::string& key) {
-  const auto rid = arg<std::uint64_t>(call, key);
-  auto table = managed<ResourceTable>(call, "resources");
-  auto value = rid <= UINT32_MAX ? table->get<T>(ResourceTable::Rid(rid)) : nullptr;
-  if (!value) throw CommandError("resource id " + std::to_string(rid) + " is invalid");
-  return value;
-}
-
 Channel channel_arg(const Invocation& call, const std::string& key) {
   if (!call.args.contains(key))
     throw CommandError(
@@ -231,17 +227,54 @@ bool run_with_pkexec(const std::vector<std::string>& argv) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-UpdaterService::UpdaterService(UpdaterSettings settings) {
-  if (!settings.run_blocking) settings.run_blocking = [](Task task) { std::thread(std::move(task)).detach(); };
+// One thread for all of the updater's work, started on first use: checks
+// are rare and an install must not race a download.
+struct UpdaterService::Worker {
+  std::atomic<bool> stopping{false};
+  std::mutex mutex;
+  std::unique_ptr<asio::thread_pool> pool;  // guarded by mutex
+
+  void run(Task task) {
+    std::lock_guard lock(mutex);
+    if (stopping) return;
+    if (!pool) pool = std::make_unique<asio::thread_pool>(1);
+    asio::post(*pool, std::move(task));
+  }
+  void stop() {
+    std::unique_ptr<asio::thread_pool> ending;
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+      ending.swap(pool);
+    }
+    if (!ending) return;
+    ending->stop();  // what has not begun never will
+    ending->join();  // what has begun ends: transfers abort, an install completes
+  }
+};
+
+UpdaterService::UpdaterService(UpdaterSettings settings) : worker_(std::make_shared<Worker>()) {
+  if (!settings.run_blocking)
+    settings.run_blocking = [worker = std::weak_ptr<Worker>(worker_)](Task task) {
+      if (auto w = worker.lock()) w->run(std::move(task));
+    };
   if (!settings.run_privileged) settings.run_privileged = run_with_pkexec;
   settings_ = std::make_shared<const UpdaterSettings>(std::move(settings));
 }
 
+UpdaterService::~UpdaterService() { worker_->stop(); }
+
+void UpdaterService::on_exit() { worker_->stop(); }
+
 void UpdaterService::register_commands(CommandTable& table) {
   auto s = settings_;
-  table.add_async(plugin_key("updater", "check"), [s](const Invocation& call, const Responder& responder) {
+  auto keep_going = [worker = std::weak_ptr<Worker>(worker_)] {
+    auto w = worker.lock();
+    return w && !w->stopping;
+  };
+  table.add_async(plugin_key("updater", "check"), [s, keep_going](const Invocation& call, const Responder& responder) {
     check_prerequisites(*s);
-    HttpRequest base = request_options(call, *s);
+    HttpRequest base = request_options(call, *s, keep_going);
     std::string target = s->os + "-" + s->arch;
     if (call.args.contains("target") && !call.args.at("target").is_null()) target = arg<std::string>(call, "target");
     const bool downgrades = call.args.contains("allowDowngrades") && !call.args.at("allowDowngrades").is_null() &&
@@ -252,39 +285,40 @@ void UpdaterService::register_commands(CommandTable& table) {
     });
   });
 
-  table.add_async(plugin_key("updater", "download"), [s](const Invocation& call, const Responder& responder) {
-    auto update = resource<FoundUpdate>(call, "rid");
-    const Channel channel = channel_arg(call, "onEvent");
-    HttpRequest request = request_options(call, *s);
-    auto resources = managed<ResourceTable>(call, "resources");
-    s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
-      auto bytes = download_verified(*s, request, update->release, channel, app);
-      if (!bytes.ok()) return responder.reject(bytes.error());
-      responder.resolve(resources->add(std::make_shared<VerifiedBytes>(VerifiedBytes{std::move(bytes.value())})));
-    });
-  });
+  table.add_async(
+      plugin_key("updater", "download"), [s, keep_going](const Invocation& call, const Responder& responder) {
+        auto update = resource_arg<FoundUpdate>(call, "rid");
+        const Channel channel = channel_arg(call, "onEvent");
+        HttpRequest request = request_options(call, *s, keep_going);
+        auto resources = managed<ResourceTable>(call, "resources");
+        s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
+          auto bytes = download_verified(*s, request, update->release, channel, app);
+          if (!bytes.ok()) return responder.reject(bytes.error());
+          responder.resolve(resources->add(std::make_shared<VerifiedBytes>(VerifiedBytes{std::move(bytes.value())})));
+        });
+      });
 
   table.add_async(plugin_key("updater", "install"), [s](const Invocation& call, const Responder& responder) {
-    (void)resource<FoundUpdate>(call, "updateRid");
-    auto bytes = resource<VerifiedBytes>(call, "bytesRid");
+    (void)resource_arg<FoundUpdate>(call, "updateRid");
+    auto bytes = resource_arg<VerifiedBytes>(call, "bytesRid");
     s->run_blocking([s, bytes, responder] {
       Status installed = install_verified(*s, bytes->bytes);
       answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
     });
   });
 
-  table.add_async(
-      plugin_key("updater", "download_and_install"), [s](const Invocation& call, const Responder& responder) {
-        auto update = resource<FoundUpdate>(call, "rid");
-        const Channel channel = channel_arg(call, "onEvent");
-        HttpRequest request = request_options(call, *s);
-        s->run_blocking([s, update, channel, request, responder, app = call.app] {
-          auto bytes = download_verified(*s, request, update->release, channel, app);
-          if (!bytes.ok()) return responder.reject(bytes.error());
-          Status installed = install_verified(*s, bytes.value());
-          answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
-        });
-      });
+  table.add_async(plugin_key("updater", "download_and_install"), [s, keep_going](const Invocation& call,
+                                                                                 const Responder& responder) {
+    auto update = resource_arg<FoundUpdate>(call, "rid");
+    const Channel channel = channel_arg(call, "onEvent");
+    HttpRequest request = request_options(call, *s, keep_going);
+    s->run_blocking([s, update, channel, request, responder, app = call.app] {
+      auto bytes = download_verified(*s, request, update->release, channel, app);
+      if (!bytes.ok()) return responder.reject(bytes.error());
+      Status installed = install_verified(*s, bytes.value());
+      answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
+    });
+  });
 }
 
 }  // namespace nivo::shell::updater

@@ -35,18 +35,28 @@ struct UpdaterSettings {
   RunPrivileged run_privileged;
   HttpGet http = http_get;
   MovePath move = move_path;
-  // Where network work runs: off the runtime, so a long download never
-  // holds up the countdown's ticks. Tests run it in place.
+  // Where network and disk work runs: off the runtime, so a long download
+  // never holds up the countdown's ticks. Empty: the service's own worker
+  // thread. Tests run it in place.
   std::function<void(Task)> run_blocking;
 };
 
 class UpdaterService final : public Service {
  public:
   explicit UpdaterService(UpdaterSettings settings);
+  ~UpdaterService() override;
+  UpdaterService(const UpdaterService&) = delete;
+  UpdaterService& operator=(const UpdaterService&) = delete;
   std::string name() const override { return "updater"; }
   void register_commands(CommandTable& table) override;
+  // Ends transfers at once, drops work not yet begun, and waits for an
+  // install under way to finish (or roll back), so quitting never leaves a
+  // half-replaced bundle.
+  void on_exit() override;
 
  private:
+  struct Worker;
+  std::shared_ptr<Worker> worker_;
   std::shared_ptr<const UpdaterSettings> settings_;
 };
 

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
+#include <future>
+#include <thread>
 
 #include "shell/manual_runtime.h"
 #include "shell/resources.h"
@@ -304,6 +308,111 @@ TEST_F(Updater, RefusesBadArguments) {
             "channel, found 5");
   EXPECT_EQ(run(t, "plugin:updater|check", page_args(R"({"headers":{"a":"b"}})")).value,
             "invalid args `headers` for command `plugin:updater|check`: expected a list of name and value pairs");
+}
+
+// The service's own worker thread, as the program runs it, against quitting.
+class UpdaterQuitting : public Updater {
+ protected:
+  // Dispatches on the worker; the reply comes back from its thread.
+  std::future<Reply> send(const CommandTable& t, const std::string& command, Json args = Json::object()) {
+    auto promise = std::make_shared<std::promise<Reply>>();
+    t.dispatch(Invocation{command, std::move(args), "main", app}, Responder([promise](bool ok, const Json& value) {
+                 promise->set_value(Reply{true, ok, value});
+               }));
+    runtime_->run_ready();
+    return promise->get_future();
+  }
+  static bool within_seconds(std::future<Reply>& reply, int seconds) {
+    return reply.wait_for(std::chrono::seconds(seconds)) == std::future_status::ready;
+  }
+  // Whether a reply came; work that is dropped never answers.
+  static bool answered(std::future<Reply>& reply) {
+    if (reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    try {
+      return reply.get().answered;
+    } catch (const std::future_error&) {
+      return false;
+    }
+  }
+  // The service on its own worker thread, and the update its check found.
+  struct Running {
+    std::unique_ptr<UpdaterService> service;
+    CommandTable table;
+    Json rid;
+  };
+  Running start(UpdaterSettings s) {
+    s.run_blocking = nullptr;
+    Running r{std::make_unique<UpdaterService>(std::move(s)), {}, nullptr};
+    r.service->register_commands(r.table);
+    auto found = send(r.table, "plugin:updater|check");
+    EXPECT_TRUE(within_seconds(found, 10));
+    const Reply update = found.get();
+    EXPECT_TRUE(update.ok) << update.value;
+    r.rid = update.value["rid"];
+    return r;
+  }
+  static void wait_for(const std::atomic<bool>& flag) {
+    for (int i = 0; i < 1000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(flag);
+  }
+};
+
+TEST_F(UpdaterQuitting, EndsAStalledTransferDropsQueuedWorkAndKeepsTheBundle) {
+  answers.push_back(manifest("1.2.0"));
+  answers.push_back(manifest("1.2.0"));
+  UpdaterSettings s = settings();
+  std::atomic<bool> stalled{false};
+  s.http = [&, scripted = s.http](const HttpRequest& r, const OnChunk& on_chunk) -> Result<HttpResponse> {
+    if (r.url != "https://releases.test/a.tar.gz") return scripted(r, on_chunk);
+    // A server that never sends a byte.
+    EXPECT_TRUE(r.keep_going) << "a transfer the program cannot end";
+    stalled = true;
+    while (r.keep_going && r.keep_going()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return Result<HttpResponse>::failure("error sending request: Callback aborted");
+  };
+  Running updater = start(std::move(s));
+  ASSERT_FALSE(updater.rid.is_null());
+  const auto before = testing::snapshot(dir.path() / "bundle");
+
+  auto download = send(updater.table, "plugin:updater|download_and_install",
+                       Json{{"rid", updater.rid}, {"onEvent", "__CHANNEL__:1"}});
+  wait_for(stalled);
+  auto queued = send(updater.table, "plugin:updater|check");
+  updater.service->on_exit();
+
+  ASSERT_TRUE(within_seconds(download, 0)) << "the transfer ended before quitting went on";
+  EXPECT_FALSE(download.get().ok);
+  EXPECT_FALSE(answered(queued)) << "work not begun is dropped";
+  EXPECT_EQ(requests.size(), 1u) << "only the first check reached the server";
+  EXPECT_EQ(testing::snapshot(dir.path() / "bundle"), before);
+  auto late = send(updater.table, "plugin:updater|check");
+  EXPECT_FALSE(answered(late)) << "nothing runs after quitting";
+}
+
+TEST_F(UpdaterQuitting, WaitsForAnInstallUnderWayToFinish) {
+  std::string signature;
+  const std::string archive = signed_archive(signature);
+  answers.push_back(manifest("1.2.0", signature));
+  answers.push_back(with_body(archive));
+  UpdaterSettings s = settings();
+  std::atomic<bool> moving{false};
+  s.move = [&](const std::filesystem::path& from, const std::filesystem::path& to) {
+    moving = true;
+    // Slow enough that quitting arrives in the middle of the replacement.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return move_path(from, to);
+  };
+  Running updater = start(std::move(s));
+  ASSERT_FALSE(updater.rid.is_null());
+
+  auto installed = send(updater.table, "plugin:updater|download_and_install",
+                        Json{{"rid", updater.rid}, {"onEvent", "__CHANNEL__:1"}});
+  wait_for(moving);
+  updater.service->on_exit();
+
+  ASSERT_TRUE(within_seconds(installed, 0)) << "quitting waited for the install";
+  EXPECT_TRUE(installed.get().ok);
+  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.2.0");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ export function ConfirmDialog({ open, onOpenChange, onConfirm }: ConfirmDialogPr
     <AlertDialog.Root open={open} onOpenChange={onOpenChange}>
       <AlertDialog.Portal>
         <AlertDialog.Overlay className="dialog-overlay" />
-        <AlertDialog.Content className="confirm-card">
+        <AlertDialog.Content className="dialog-card confirm-card">
           <div className="confirm-header">
             <AlertDialog.Title className="confirm-title">Update Available</AlertDialog.Title>
             <AlertDialog.Description className="confirm-description">

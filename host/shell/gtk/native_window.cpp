@@ -67,10 +67,8 @@ NativeWindow::~NativeWindow() {
 }
 
 gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
-  auto* self = static_cast<NativeWindow*>(self_ptr);
-  WindowEvent e{self->label_, WindowEvent::Kind::CloseRequested, false};
-  if (self->on_event_) self->on_event_(e);
-  return e.prevent_close;  // TRUE keeps the window
+  // TRUE keeps the window.
+  return static_cast<NativeWindow*>(self_ptr)->report(WindowEvent::Kind::CloseRequested).prevent_close;
 }
 
 void NativeWindow::on_map(GtkWidget*, gpointer self_ptr) {
@@ -81,9 +79,10 @@ void NativeWindow::on_unmap(GtkWidget*, gpointer self_ptr) {
   static_cast<NativeWindow*>(self_ptr)->report(WindowEvent::Kind::Hidden);
 }
 
-void NativeWindow::report(WindowEvent::Kind kind) {
+WindowEvent NativeWindow::report(WindowEvent::Kind kind) {
   WindowEvent e{label_, kind, false};
   if (on_event_) on_event_(e);
+  return e;
 }
 
 gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer self_ptr) {

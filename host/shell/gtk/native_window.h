@@ -32,7 +32,8 @@ class NativeWindow final : public Window {
   static gboolean on_state(GtkWidget*, GdkEventWindowState* e, gpointer self);
   static void on_map(GtkWidget*, gpointer self);
   static void on_unmap(GtkWidget*, gpointer self);
-  void report(WindowEvent::Kind kind);
+  // Tells the handler; returns the event as the handler left it.
+  WindowEvent report(WindowEvent::Kind kind);
   std::string label_;
   GtkWindow* window_ = nullptr;  // owned: a reference of our own
   bool iconified_ = false;

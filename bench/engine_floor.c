@@ -1,7 +1,7 @@
 /* The engine's floor for a running countdown: a GTK window with a WebKitGTK
  * view set up as nivo-timer sets up its own (448 x 400, no hardware
  * acceleration, the C library's allocator, no JIT, the shared-memory
- * renderer) showing a static copy of the
+ * renderer, no OpenGL in the UI process, no memory-pressure monitor) showing a static copy of the
  * countdown screen's clock and bar, which the page itself updates once a
  * second with setInterval. No host, no bridge, no React: whatever this
  * costs, no page code or host code can go below.
@@ -13,6 +13,7 @@
  *                  ticks, prints one line and exits; without it the window
  *                  runs until killed (tick_cpu.sh measures its CPU)
  */
+#include <EGL/egl.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -128,6 +129,16 @@ int main(int argc, char** argv) {
   g_setenv("Malloc", "1", FALSE);
   g_setenv("JSC_useJIT", "0", FALSE);
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
+  /* No GL in this process: GTK skips its GLX probe, and GLVND, reading an
+     empty vendor list at the first EGL call, leaves WebKit's UI side without
+     an EGL display; the web process, spawned later, gets the usual list. */
+  g_setenv("GDK_GL", "disable", FALSE);
+  if (!g_getenv("__EGL_VENDOR_LIBRARY_FILENAMES")) {
+    g_setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "", TRUE);
+    (void)eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    g_unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES");
+  }
   gtk_init(&argc, &argv);
 
   view = WEBKIT_WEB_VIEW(webkit_web_view_new());

@@ -28,7 +28,7 @@ describe('the opener', () => {
     assert.deepEqual(opened(), ['https://example.com/help', 'mailto:someone@example.com']);
     assert.deepEqual(
       opened.allocatorSettings(),
-      ['unset unset unset', 'unset unset unset'],
+      Array(2).fill('unset unset unset unset unset unset'),
       "the handler runs with the user's own environment: none of the engine's settings",
     );
   });

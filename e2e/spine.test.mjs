@@ -1,6 +1,7 @@
 // The program's frame: the window, the built-in page, the bridge's
 // refusals, and who may reach the host.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { Program, waitFor } from './lib/program.mjs';
 import { isViewable, requestClose, windowInfo } from './lib/x11.mjs';
@@ -20,6 +21,16 @@ describe('the program frame', () => {
     assert.ok(root > 0, 'the page rendered into #root');
     assert.equal(await program.execute('return window.__NIVO_IPC__.platform'), 'linux');
     program.screenshot('spine-start');
+  });
+
+  it("draws without a GL driver in its own process; the page's process keeps its own", () => {
+    // The window is painted from shared memory: Mesa's driver and LLVM would be dead weight here.
+    const drivers = (pid) =>
+      readFileSync(`/proc/${pid}/maps`, 'utf8')
+        .split('\n')
+        .filter((line) => /\/dri\/|libLLVM/.test(line));
+    assert.deepEqual(drivers(program.pid()), []);
+    assert.notDeepEqual(drivers(program.pid('WebKitWebProces')), [], 'the web process draws with EGL as before');
   });
 
   it('keeps its window at 448 × 400, also after a resize request', async () => {

@@ -10,7 +10,7 @@ export function installRecordingOpener({ home, XDG_DATA_HOME, XDG_CONFIG_HOME })
   const script = path.join(home, 'record-open.sh');
   writeFileSync(
     script,
-    `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\nprintf '%s\\n' "\${Malloc-unset} \${JSC_useJIT-unset} \${WEBKIT_DISABLE_DMABUF_RENDERER-unset}" >> '${envLog}'\n`,
+    `#!/bin/sh\nprintf '%s\\n' "$1" >> '${log}'\nprintf '%s\\n' "\${Malloc-unset} \${JSC_useJIT-unset} \${WEBKIT_DISABLE_DMABUF_RENDERER-unset} \${WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR-unset} \${GDK_GL-unset} \${__EGL_VENDOR_LIBRARY_FILENAMES-unset}" >> '${envLog}'\n`,
   );
   chmodSync(script, 0o755);
   const apps = path.join(XDG_DATA_HOME, 'applications');

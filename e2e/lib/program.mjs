@@ -87,6 +87,15 @@ export class Program {
     this.log = log;
   }
 
+  // The program's process id, and with `comm` (as /proc names it) the id of
+  // its child of that name.
+  pid(comm) {
+    const child = (parent, name) =>
+      Number(execFileSync('pgrep', ['-P', String(parent), '-x', name], { encoding: 'utf8' }).split('\n')[0]);
+    const own = child(this.driver.pid, 'nivo-timer');
+    return comm ? child(own, comm) : own;
+  }
+
   execute(script, ...args) {
     return this.session.execute(script, ...args);
   }

@@ -21,6 +21,7 @@
 #include "page_view.h"
 #include "portal_hotkeys.h"
 #include "sni_tray.h"
+#include "ui_process_gl.h"
 #include "x11_hotkeys.h"
 
 namespace nivo::shell::gtk {
@@ -142,8 +143,12 @@ constexpr const char* kSystemAllocatorVariable = "Malloc";
 // second: JavaScriptCore's interpreter keeps up, and its JIT costs the web
 // process about 8 MiB. The DMA-BUF renderer hands frames over through an EGL
 // context of this process; the shared-memory path costs about 5 MiB less
-// here and no CPU.
-constexpr const char* kEngineVariables[][2] = {{"JSC_useJIT", "0"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+// here and no CPU. The memory-pressure monitor reads the system's memory
+// figures every five seconds, about 1.5 ms of CPU each time, for the whole
+// life of the program, to tell a web process of a few MiB of caches to drop
+// them; the web process still watches its own size.
+constexpr const char* kEngineVariables[][2] = {
+    {"JSC_useJIT", "0"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1"}};
 
 GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
   g_setenv(kSystemAllocatorVariable, "1", FALSE);
@@ -152,6 +157,7 @@ GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(st
     g_setenv(name, value, TRUE);
     impl_->engine_variables_set.emplace_back(name);
   }
+  for (std::string& name : keep_gl_out_of_ui_process()) impl_->engine_variables_set.push_back(std::move(name));
   g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   if (self) impl_->executable = self;
 }

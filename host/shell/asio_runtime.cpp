@@ -16,9 +16,17 @@ struct AsioRuntime::Impl {
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
   std::thread thread;
+  // How late the kernel hands an expired timer back to this thread, learnt
+  // from the last wake-ups (about 0.1 ms on bare metal, near 1 ms in some
+  // virtual machines). Only the runtime thread reads and writes it.
+  std::chrono::nanoseconds wake_lateness{std::chrono::microseconds(300)};
 };
 
 namespace {
+
+// How far ahead of its lateness a timer is armed, and the most it is ever armed early.
+constexpr std::chrono::nanoseconds kWakePad = std::chrono::microseconds(100);
+constexpr std::chrono::nanoseconds kMaxWakeMargin = std::chrono::milliseconds(5);
 
 class AsioSleep final : public Sleep, public std::enable_shared_from_this<AsioSleep> {
  public:
@@ -64,15 +72,20 @@ void AsioRuntime::spawn(Task task) { asio::post(impl_->io, std::move(task)); }
 
 std::shared_ptr<Sleep> AsioRuntime::sleep(Millis duration, Task then) {
   using Clock = std::chrono::steady_clock;
-  // The kernel wakes a sleeping thread a little late (about 0.1 ms here), and
-  // the countdown's plain sleeps add that up every second. So wake a little
-  // early and wait out the last stretch here: a sleep lasts what it was asked.
-  constexpr auto kWakeMargin = std::chrono::microseconds(300);
+  // The countdown's plain sleeps add up every bit of wake-up lateness. So arm
+  // the timer as early as the thread has lately been woken late, plus a
+  // little, and wait out the last stretch here: a sleep lasts what it was
+  // asked, and the wait costs only the lateness's jitter.
   const auto due = Clock::now() + duration;
+  const auto margin = std::min<Clock::duration>({impl_->wake_lateness + kWakePad, kMaxWakeMargin, duration});
+  const auto armed = due - margin;
   auto s = std::make_shared<AsioSleep>(impl_->io);
-  s->timer().expires_at(due - std::min<Clock::duration>(kWakeMargin, duration));
-  s->timer().async_wait([s, due, then = std::move(then)](const asio::error_code& ec) {
+  s->timer().expires_at(armed);
+  s->timer().async_wait([s, armed, due, impl = impl_.get(), then = std::move(then)](const asio::error_code& ec) {
     if (ec) return;
+    // A quarter of each new reading: one slow wake-up moves it little.
+    const auto late = std::clamp<std::chrono::nanoseconds>(Clock::now() - armed, {}, kMaxWakeMargin);
+    impl->wake_lateness += (late - impl->wake_lateness) / 4;
     while (Clock::now() < due) std::this_thread::yield();
     then();
   });

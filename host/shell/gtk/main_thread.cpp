@@ -12,8 +12,6 @@ namespace nivo::shell::gtk {
 
 namespace {
 
-constexpr guint kCoalesceMs = 1;
-
 std::thread::id& main_thread_id() {
   static std::thread::id id;
   return id;
@@ -48,12 +46,12 @@ void GtkMainThread::post(Task task) {
   queue_->tasks.push_back(std::move(task));
   if (queue_->scheduled) return;
   queue_->scheduled = true;
-  // Wake the loop a moment later rather than at once: the posts of one
-  // burst (a tick's event and title) then land in one batch, and the
-  // posting thread finishes before the main thread and the page start
-  // competing with it for the CPU.
-  g_timeout_add_full(
-      G_PRIORITY_DEFAULT, kCoalesceMs,
+  // One wake-up per batch: the loop takes the whole queue when it runs, and
+  // it wakes later than the posting thread needs to finish a burst (a tick's
+  // event and title), so a burst lands in one batch. (A timeout of even 1 ms
+  // woke the loop twice: once to learn of the source, once when it was due.)
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         auto& queue = *static_cast<std::shared_ptr<Queue>*>(data);
         std::deque<Task> batch;

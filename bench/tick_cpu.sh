@@ -12,7 +12,8 @@
 #     Each process's share and its wake-ups a second (times its threads were
 #     put on a CPU) come with it. Runs alternate between the programs;
 #     figures are medians.
-# (c) with -t, what each thread of nivo-timer did in the last hidden window.
+# (c) with -t, what each thread did in the last shown and hidden windows of
+#     nivo-timer and in the last window of engine_floor.
 #
 #   bench/tick_cpu.sh [-n RUNS] [-s SECONDS] [-p PRESET] [-t] [--no-work]
 #     (defaults 3, 20, 1; --no-work skips (a))
@@ -127,6 +128,7 @@ run_nivo() {
   sleep 2
   shown=$(cpu_percent)
   split_shown=$(cat "$WORK/by_process")
+  [[ $THREADS == yes ]] && cp "$WORK/by_thread" "$WORK/nivo_threads_shown"
   ok=$(changing "$w")
   xdotool key super+e  # the hot key hides the window, as a user would
   wait_unmapped "$w"
@@ -186,6 +188,7 @@ run_floor() {
   w=$(wait_window '^engine_floor$')
   sleep 5
   shown=$(cpu_percent)
+  [[ $THREADS == yes ]] && cp "$WORK/by_thread" "$WORK/floor_threads"
   ok=$(changing "$w")
   stop_app
   echo "- - $shown - - $ok ($(cat "$WORK/by_process")) ()"
@@ -257,7 +260,13 @@ fi
   "$(ratio "$(col nivo-timer 4)" "$(col engine-floor 4)")" 1
 
 if [[ $THREADS == yes ]]; then
-  echo
-  echo "== (c) nivo-timer's threads in the last hidden window (% of one core, wake-ups a second)"
-  sort -k3,3gr "$WORK/nivo_threads" | awk '{ printf "%-22s %-24s %8s %8s\n", $1, $2, $3, $4 }'
+  threads() {  # threads <title> <file>
+    [[ -s $2 ]] || return 0
+    echo
+    echo "== (c) $1 (% of one core, wake-ups a second)"
+    sort -k3,3gr "$2" | awk '{ printf "%-22s %-24s %8s %8s\n", $1, $2, $3, $4 }'
+  }
+  threads "nivo-timer's threads in the last shown window" "$WORK/nivo_threads_shown"
+  threads "nivo-timer's threads in the last hidden window" "$WORK/nivo_threads"
+  threads "engine_floor's threads in its last window" "$WORK/floor_threads"
 fi

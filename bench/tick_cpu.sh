@@ -16,7 +16,8 @@
 #     nivo-timer and in the last window of engine_floor.
 #
 #   bench/tick_cpu.sh [-n RUNS] [-s SECONDS] [-p PRESET] [-t] [--no-work]
-#     (defaults 3, 20, 1; --no-work skips (a))
+#     (defaults 3, 20, 1; --no-work skips (a)); the hidden window starts 15 s
+#     after the window went (HIDDEN_SETTLE_S below)
 #
 # PRESET is nivo-timer's preset row, 1 to 4 (5, 15, 30, 60 minutes; the bar
 # moves once every 3, 9, 18, 36 s); engine_floor counts down the same length.
@@ -28,6 +29,11 @@ need_session "$@"
 
 RUNS=3
 WINDOW_S=20
+# A countdown spends minutes hidden; for some seconds after its window goes, a
+# web engine is still tidying up (our web process: about 0.06 % of a core 2 s
+# after hiding, 0.01 % after 15 s, nothing after 20 s). Both programs get the
+# same wait before the hidden window is measured.
+HIDDEN_SETTLE_S=15
 PRESET=1
 THREADS=no
 WORK_TOO=yes
@@ -132,7 +138,7 @@ run_nivo() {
   ok=$(changing "$w")
   xdotool key super+e  # the hot key hides the window, as a user would
   wait_unmapped "$w"
-  sleep 2
+  sleep "$HIDDEN_SETTLE_S"
   hidden=$(cpu_percent)
   [[ $THREADS == yes ]] && cp "$WORK/by_thread" "$WORK/nivo_threads"
   stop_app
@@ -172,7 +178,7 @@ run_clocks() {
   split_shown=$(cat "$WORK/by_process")
   ok=$(changing "$w")
   xdotool windowunmap --sync "$w"
-  sleep 2
+  sleep "$HIDDEN_SETTLE_S"
   hidden=$(cpu_percent)
   stop_app
   rm -rf "$home"

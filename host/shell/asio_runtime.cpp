@@ -3,7 +3,9 @@
 #include <sys/prctl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 
 #include <asio/executor_work_guard.hpp>
 #include <asio/io_context.hpp>
@@ -16,10 +18,11 @@ struct AsioRuntime::Impl {
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> work = asio::make_work_guard(io);
   std::thread thread;
-  // How late the kernel hands an expired timer back to this thread, learnt
-  // from the last wake-ups (about 0.1 ms on bare metal, near 1 ms in some
-  // virtual machines). Only the runtime thread reads and writes it.
-  std::chrono::nanoseconds wake_lateness{std::chrono::microseconds(300)};
+  // How late the kernel hands an expired timer back to this thread, in ns,
+  // learnt from the last wake-ups (about 0.1 ms on bare metal, near 1 ms in
+  // some virtual machines). The runtime thread writes it; a sleep may be
+  // asked for from any thread.
+  std::atomic<std::int64_t> wake_lateness_ns{300'000};
 };
 
 namespace {
@@ -77,7 +80,8 @@ std::shared_ptr<Sleep> AsioRuntime::sleep(Millis duration, Task then) {
   // little, and wait out the last stretch here: a sleep lasts what it was
   // asked, and the wait costs only the lateness's jitter.
   const auto due = Clock::now() + duration;
-  const auto margin = std::min<Clock::duration>({impl_->wake_lateness + kWakePad, kMaxWakeMargin, duration});
+  const std::chrono::nanoseconds lateness(impl_->wake_lateness_ns.load(std::memory_order_relaxed));
+  const auto margin = std::min<Clock::duration>({lateness + kWakePad, kMaxWakeMargin, duration});
   const auto armed = due - margin;
   auto s = std::make_shared<AsioSleep>(impl_->io);
   s->timer().expires_at(armed);
@@ -85,7 +89,8 @@ std::shared_ptr<Sleep> AsioRuntime::sleep(Millis duration, Task then) {
     if (ec) return;
     // A quarter of each new reading: one slow wake-up moves it little.
     const auto late = std::clamp<std::chrono::nanoseconds>(Clock::now() - armed, {}, kMaxWakeMargin);
-    impl->wake_lateness += (late - impl->wake_lateness) / 4;
+    const std::int64_t before = impl->wake_lateness_ns.load(std::memory_order_relaxed);
+    impl->wake_lateness_ns.store(before + (late.count() - before) / 4, std::memory_order_relaxed);
     while (Clock::now() < due) std::this_thread::yield();
     then();
   });

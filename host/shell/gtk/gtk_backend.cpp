@@ -152,12 +152,18 @@ constexpr const char* kEngineVariables[][2] = {
 
 GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
   g_setenv(kSystemAllocatorVariable, "1", FALSE);
-  for (const auto& [name, value] : kEngineVariables) {
-    if (g_getenv(name)) continue;
+  auto set_unless_user_did = [this](const char* name, const char* value) {
+    if (g_getenv(name)) return;
     g_setenv(name, value, TRUE);
     impl_->engine_variables_set.emplace_back(name);
+  };
+  for (const auto& [name, value] : kEngineVariables) set_unless_user_did(name, value);
+  if (ui_process_draws_without_gl()) {
+    // GTK reads this when it starts and skips its GLX probe; the web process
+    // does not draw with GDK, so the variable may stay for it too.
+    set_unless_user_did("GDK_GL", "disable");
+    keep_egl_drivers_out_of_this_process();
   }
-  for (std::string& name : keep_gl_out_of_ui_process()) impl_->engine_variables_set.push_back(std::move(name));
   g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
   if (self) impl_->executable = self;
 }

@@ -1,7 +1,8 @@
 /* The engine's floor for a running countdown: a GTK window with a WebKitGTK
  * view set up as nivo-timer sets up its own (448 x 400, no hardware
- * acceleration, the C library's allocator, no JIT, the shared-memory
- * renderer, no OpenGL in the UI process, no memory-pressure monitor) showing a static copy of the
+ * acceleration, the C library's allocator and no allocator scavenger in the
+ * UI process, no JIT, the shared-memory renderer, no OpenGL in the UI
+ * process, no memory-pressure monitor) showing a static copy of the
  * countdown screen's clock and bar, which the page itself updates once a
  * second with setInterval. No host, no bridge, no React: whatever this
  * costs, no page code or host code can go below.
@@ -13,7 +14,9 @@
  *                  ticks, prints one line and exits; without it the window
  *                  runs until killed (tick_cpu.sh measures its CPU)
  */
+#define _GNU_SOURCE /* RTLD_DEFAULT */
 #include <EGL/egl.h>
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -127,6 +130,10 @@ int main(int argc, char** argv) {
   if (minutes < 1) minutes = 5;
   /* The same allocator and engine choices as nivo-timer's, made at the same point. */
   g_setenv("Malloc", "1", FALSE);
+  /* This process chose its allocator before main; stop its scavenger instead. */
+  void (*suspend_scavenger)(void) = NULL;
+  *(void**)&suspend_scavenger = dlsym(RTLD_DEFAULT, "pas_scavenger_suspend"); /* POSIX's way round ISO C */
+  if (suspend_scavenger) suspend_scavenger();
   g_setenv("JSC_useJIT", "0", FALSE);
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);

@@ -1,7 +1,7 @@
 // The program's frame: the window, the built-in page, the bridge's
 // refusals, and who may reach the host.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { after, before, describe, it } from 'node:test';
 import { Program, waitFor } from './lib/program.mjs';
 import { isViewable, requestClose, windowInfo } from './lib/x11.mjs';
@@ -31,6 +31,16 @@ describe('the program frame', () => {
         .filter((line) => /\/dri\/|libLLVM/.test(line));
     assert.deepEqual(drivers(program.pid()), []);
     assert.notDeepEqual(drivers(program.pid('WebKitWebProces')), [], 'the web process draws with EGL as before');
+  });
+
+  it('runs no allocator scavenger in its own process', () => {
+    // The engine's allocator scavenger is the one thread here that names
+    // itself after nothing: it would wake twenty times a second while shown.
+    const pid = program.pid();
+    const unnamed = readdirSync(`/proc/${pid}/task`).filter(
+      (tid) => tid !== String(pid) && readFileSync(`/proc/${pid}/task/${tid}/comm`, 'utf8').trim() === 'nivo-timer',
+    );
+    assert.deepEqual(unnamed, []);
   });
 
   it('keeps its window at 448 × 400, also after a resize request', async () => {

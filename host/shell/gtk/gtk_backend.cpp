@@ -16,6 +16,7 @@
 #include "dbus_instance.h"
 #include "dbus_notifier.h"
 #include "desktop_color_scheme.h"
+#include "engine_allocator.h"
 #include "main_thread.h"
 #include "native_window.h"
 #include "page_view.h"
@@ -132,10 +133,11 @@ gboolean quit_on_signal(gpointer) {
 }  // namespace
 
 // WebKit's own allocator runs a scavenger thread in every WebKit process that
-// wakes ten times a second for as long as the page keeps allocating, which a
-// countdown does every second; the C library's allocator has no such thread.
-// The web process inherits this when it is spawned. Set here, before any other
-// thread exists, and never over a value the user chose.
+// wakes ten to twenty times a second for as long as the page keeps allocating,
+// which a countdown does every second; the C library's allocator has no such
+// thread. The web and network processes inherit this when they are spawned;
+// this process has chosen its allocator by now, so its scavenger is stopped
+// instead. Never set over a value the user chose.
 constexpr const char* kSystemAllocatorVariable = "Malloc";
 
 // Engine choices made the same way, each measured with bench/ (idle PSS and a
@@ -152,6 +154,7 @@ constexpr const char* kEngineVariables[][2] = {
 
 GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
   g_setenv(kSystemAllocatorVariable, "1", FALSE);
+  stop_engine_allocator_scavenger();
   auto set_unless_user_did = [this](const char* name, const char* value) {
     if (g_getenv(name)) return;
     g_setenv(name, value, TRUE);

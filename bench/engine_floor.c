@@ -14,7 +14,6 @@
  *                  ticks, prints one line and exits; without it the window
  *                  runs until killed (tick_cpu.sh measures its CPU)
  */
-#define _GNU_SOURCE /* RTLD_DEFAULT */
 #include <EGL/egl.h>
 #include <dlfcn.h>
 #include <gtk/gtk.h>

@@ -132,28 +132,26 @@ gboolean quit_on_signal(gpointer) {
 
 }  // namespace
 
-// WebKit's own allocator runs a scavenger thread in every WebKit process that
-// wakes ten to twenty times a second for as long as the page keeps allocating,
-// which a countdown does every second; the C library's allocator has no such
-// thread. The web and network processes inherit this when they are spawned;
-// this process has chosen its allocator by now, so its scavenger is stopped
-// instead. Never set over a value the user chose.
-constexpr const char* kSystemAllocatorVariable = "Malloc";
-
-// Engine choices made the same way, each measured with bench/ (idle PSS and a
-// shown countdown's CPU). The page runs a few milliseconds of script a
-// second: JavaScriptCore's interpreter keeps up, and its JIT costs the web
-// process about 8 MiB. The DMA-BUF renderer hands frames over through an EGL
-// context of this process; the shared-memory path costs about 5 MiB less
-// here and no CPU. The memory-pressure monitor reads the system's memory
-// figures every five seconds, about 1.5 ms of CPU each time, for the whole
-// life of the program, to tell a web process of a few MiB of caches to drop
-// them; the web process still watches its own size.
-constexpr const char* kEngineVariables[][2] = {
-    {"JSC_useJIT", "0"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}, {"WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1"}};
+// Engine choices, each measured with bench/ (idle PSS and a shown countdown's
+// CPU), set here unless the user set them. WebKit's own allocator runs a
+// scavenger thread that wakes ten to twenty times a second for as long as the
+// page keeps allocating, which a countdown does every second; "Malloc" gives
+// the web and network processes the C library's allocator, which has none
+// (this process has chosen its allocator by now, so its scavenger is stopped
+// instead). The page runs a few milliseconds of script a second:
+// JavaScriptCore's interpreter keeps up, and its JIT costs the web process
+// about 8 MiB. The DMA-BUF renderer hands frames over through an EGL context
+// of this process; the shared-memory path costs about 5 MiB less here and no
+// CPU. The memory-pressure monitor reads the system's memory figures every
+// five seconds, about 1.5 ms of CPU each time, for the whole life of the
+// program, to tell a web process of a few MiB of caches to drop them; the web
+// process still watches its own size.
+constexpr const char* kEngineVariables[][2] = {{"Malloc", "1"},
+                                               {"JSC_useJIT", "0"},
+                                               {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"},
+                                               {"WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1"}};
 
 GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(std::make_unique<Impl>()) {
-  g_setenv(kSystemAllocatorVariable, "1", FALSE);
   stop_engine_allocator_scavenger();
   auto set_unless_user_did = [this](const char* name, const char* value) {
     if (g_getenv(name)) return;
@@ -204,9 +202,8 @@ std::shared_ptr<Window> GtkBackend::window(const std::string& label) {
 
 Status GtkBackend::open_url(const std::string& url) {
   g_autoptr(GError) error = nullptr;
-  // The allocator choice is for our WebKit processes, not the browser.
+  // The engine choices are for our WebKit processes, not the browser.
   g_autoptr(GAppLaunchContext) launch = g_app_launch_context_new();
-  g_app_launch_context_unsetenv(launch, kSystemAllocatorVariable);
   for (const std::string& name : impl_->engine_variables_set) g_app_launch_context_unsetenv(launch, name.c_str());
   if (!g_app_info_launch_default_for_uri(url.c_str(), launch, &error))
     return Status::failure(error ? error->message : "no application can open " + url);

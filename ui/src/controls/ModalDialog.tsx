@@ -1,4 +1,4 @@
-import type { ReactElement, ReactNode } from 'react';
+import { cloneElement, type ReactElement, type ReactNode } from 'react';
 import { Dialog } from 'radix-ui';
 import './dialog.css';
 import { CloseIcon } from './icons';
@@ -33,6 +33,18 @@ function focusFirstControl(event: Event): void {
   if (first instanceof HTMLInputElement) first.select();
 }
 
+/**
+ * WebKit turns a button with a popup into a combo box for screen readers,
+ * which a dialog's trigger is not: it stays a plain button, and the dialog
+ * says what it is once it opens.
+ */
+function plainButton(trigger: ReactElement): ReactElement {
+  return cloneElement(trigger as ReactElement<Record<string, unknown>>, {
+    'aria-haspopup': undefined,
+    'aria-expanded': undefined,
+  });
+}
+
 /** The dialog shell of the settings and help dialogs; Radix keeps focus inside and closes on Escape. */
 export function ModalDialog({
   trigger,
@@ -45,7 +57,7 @@ export function ModalDialog({
 }: ModalDialogProps) {
   return (
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
-      <Dialog.Trigger asChild>{trigger}</Dialog.Trigger>
+      <Dialog.Trigger asChild>{plainButton(trigger)}</Dialog.Trigger>
       <Dialog.Portal>
         <Dialog.Overlay className="dialog-overlay" />
         <Dialog.Content

@@ -9,12 +9,18 @@ interface ProgressBarProps {
   className?: string;
 }
 
-/** Memoised: its props are plain values, so a parent's re-render with the same value costs nothing here. */
+/**
+ * Memoised: its props are plain values, so a parent's re-render with the same value costs nothing here.
+ * Hidden from screen readers: every bar repeats a text beside it (a preset's
+ * length, the countdown's clock), and a live bar has its value read out
+ * every few seconds while the countdown runs.
+ */
 export const ProgressBar = memo(function ProgressBar({ value, rest = false, className }: ProgressBarProps) {
   const shown = Math.min(100, Math.max(0, Number.isFinite(value) ? (value as number) : 0));
   return (
     <div
       role="progressbar"
+      aria-hidden
       aria-valuemin={0}
       aria-valuemax={100}
       aria-valuenow={shown}

@@ -26,7 +26,7 @@ describe('ProgressBar', () => {
     [true, 'progress progress-rest extra'],
   ])('rest %s: classes "%s", and no inline colour to override them', (rest, classes) => {
     render(<ProgressBar value={50} rest={rest} className="extra" />);
-    const bar = screen.getByRole('progressbar');
+    const bar = screen.getByRole('progressbar', { hidden: true });
     expect(bar).toHaveAttribute('class', classes);
     expect(bar.style.background).toBe('');
     expect(screen.getByTestId('progress-indicator').style.background).toBe('');
@@ -87,8 +87,9 @@ describe('Tooltip', () => {
     return { trigger: screen.getByRole('button', { name: 'toggle' }), onClick };
   }
 
-  it('opens on hover at once and describes its trigger', async () => {
+  it('describes its trigger, closed or open, and opens on hover at once', async () => {
     const { trigger } = renderWithTooltip();
+    expect(trigger).toHaveAccessibleDescription('Pause (Space)');
     await userEvent.hover(trigger);
     const tooltip = await screen.findByRole('tooltip');
     expect(tooltip).toHaveTextContent('Pause (Space)');

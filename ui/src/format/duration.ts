@@ -42,3 +42,16 @@ export function formatDurationShort(seconds: number): string {
 export function formatDurationLong(seconds: number): string {
   return seconds === 0 ? '0s' : formatDuration(seconds * SECOND, 'long');
 }
+
+const counted = (n: number, unit: string): string => `${n} ${unit}${n === 1 ? '' : 's'}`;
+
+/**
+ * The clock as a reader says it: whole minutes and seconds, with no zero
+ * part and no wrap at the hour ("60 minutes", where the clock shows "00:00").
+ */
+export function formatClockSpoken(seconds: number): string {
+  const minutes = Math.floor(seconds / 60);
+  const rest = seconds % 60;
+  if (minutes === 0) return counted(rest, 'second');
+  return rest === 0 ? counted(minutes, 'minute') : `${counted(minutes, 'minute')} ${counted(rest, 'second')}`;
+}

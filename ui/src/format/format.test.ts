@@ -1,5 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { formatClock, formatDuration, formatDurationLong, formatDurationShort, presetEmoji, REST_EMOJI } from '.';
+import {
+  formatClock,
+  formatClockSpoken,
+  formatDuration,
+  formatDurationLong,
+  formatDurationShort,
+  presetEmoji,
+  REST_EMOJI,
+} from '.';
 
 describe('formatClock', () => {
   it.each([
@@ -13,6 +21,22 @@ describe('formatClock', () => {
     [3661, '01:01'],
   ])('%i seconds read %s', (seconds, text) => {
     expect(formatClock(seconds)).toBe(text);
+  });
+});
+
+describe('formatClockSpoken', () => {
+  it.each([
+    [750, '12 minutes 30 seconds'],
+    [61, '1 minute 1 second'],
+    [60, '1 minute'],
+    [59, '59 seconds'],
+    [1, '1 second'],
+    [0, '0 seconds'],
+    // The hour does not wrap as it does on the clock face.
+    [3600, '60 minutes'],
+    [3599, '59 minutes 59 seconds'],
+  ])('%i seconds are said "%s"', (seconds, text) => {
+    expect(formatClockSpoken(seconds)).toBe(text);
   });
 });
 

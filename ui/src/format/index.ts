@@ -1,3 +1,3 @@
-export { formatClock, formatDuration, formatDurationLong, formatDurationShort } from './duration';
+export { formatClock, formatClockSpoken, formatDuration, formatDurationLong, formatDurationShort } from './duration';
 export type { DurationForm } from './duration';
 export { presetEmoji, REST_EMOJI } from './emoji';

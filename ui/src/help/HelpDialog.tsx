@@ -51,7 +51,7 @@ export function HelpDialog() {
       title="Help"
       titleClassName="help-title"
       trigger={
-        <Button variant="ghost" size="icon">
+        <Button variant="ghost" size="icon" aria-label="Help">
           <HelpIcon aria-hidden />
         </Button>
       }
@@ -66,7 +66,13 @@ export function HelpDialog() {
         <section className="help-section">
           <h3 className="help-heading">Contact</h3>
           <div className="help-contact">
-            <a href={CONTACT_URL} target="_blank" rel="noopener noreferrer" className="help-contact-link">
+            <a
+              href={CONTACT_URL}
+              target="_blank"
+              rel="noopener noreferrer"
+              className="help-contact-link"
+              aria-label="Contact the maker (opens in your browser)"
+            >
               <CloseIcon aria-hidden />
             </a>
           </div>

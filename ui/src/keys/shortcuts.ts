@@ -25,6 +25,8 @@ interface Shortcut {
   codes?: readonly string[];
   /** The key's name in labels, after the command key's name. */
   keyLabel: string;
+  /** The key's name where a screen reader says it, when the label's glyph reads badly. */
+  spokenKey?: string;
 }
 
 const SHORTCUTS: Readonly<Record<ShortcutAction, Shortcut>> = {
@@ -35,7 +37,7 @@ const SHORTCUTS: Readonly<Record<ShortcutAction, Shortcut>> = {
   preset5: { modifiers: 'exclusive', keys: ['5'], keyLabel: '5' },
   cancel: { modifiers: 'loose', keys: ['k'], codes: ['KeyK'], keyLabel: 'K' },
   // Return and the keypad's Enter both report the key "Enter".
-  continue: { modifiers: 'exclusive', keys: ['Enter'], keyLabel: '\u21A9\uFE0E' },
+  continue: { modifiers: 'exclusive', keys: ['Enter'], keyLabel: '\u21A9\uFE0E', spokenKey: 'Enter' },
   togglePause: { modifiers: 'any', keys: [' '], codes: ['Space'], keyLabel: 'Space' },
 };
 
@@ -81,9 +83,17 @@ export type LabelledAction = ShortcutAction | keyof typeof HELP_ONLY_LABELS;
 /** The label shown in brackets beside a control, e.g. "⌘ + 1" or "Ctrl + 1". */
 export function shortcutLabel(action: LabelledAction, platform: Platform): string {
   if (action === 'showHide' || action === 'startTimer') return HELP_ONLY_LABELS[action][platform];
+  return chord(SHORTCUTS[action], SHORTCUTS[action].keyLabel, platform);
+}
+
+function chord(shortcut: Shortcut, keyName: string, platform: Platform): string {
+  return shortcut.modifiers === 'any' ? keyName : `${COMMAND_KEY_NAME[platform]} + ${keyName}`;
+}
+
+/** The chord inside a control's accessible name, e.g. "Ctrl + Enter" where the label shows an arrow. */
+export function shortcutSpoken(action: ShortcutAction, platform: Platform): string {
   const shortcut = SHORTCUTS[action];
-  if (shortcut.modifiers === 'any') return shortcut.keyLabel;
-  return `${COMMAND_KEY_NAME[platform]} + ${shortcut.keyLabel}`;
+  return chord(shortcut, shortcut.spokenKey ?? shortcut.keyLabel, platform);
 }
 
 /** A chord as the desktop names it ("Meta+E") in the page's style ("Meta + E"). */

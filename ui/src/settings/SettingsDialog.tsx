@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useId, useState } from 'react';
 import { Button, CheckIcon, GearIcon, Input, ModalDialog } from '../controls';
 import { ThemeMenu } from '../theme/ThemeMenu';
 import { useSettings } from './useSettings';
@@ -11,6 +11,7 @@ export function SettingsDialog() {
   const [editedNickname, setEditedNickname] = useState(nickname);
   const [shownNickname, setShownNickname] = useState(nickname);
   const [saving, setSaving] = useState(false);
+  const nicknameId = useId();
 
   // The stored name replaces the field whenever it arrives or changes.
   if (nickname !== shownNickname) {
@@ -35,22 +36,29 @@ export function SettingsDialog() {
       onOpenChange={setOpen}
       title="Settings"
       trigger={
-        <Button variant="ghost" size="icon">
+        <Button variant="ghost" size="icon" aria-label="Settings">
           <GearIcon aria-hidden />
         </Button>
       }
     >
       <div className="settings-grid">
-        <span>User Name</span>
+        <label htmlFor={nicknameId}>User Name</label>
         <div className="settings-nickname">
           <Input
+            id={nicknameId}
             className="settings-nickname-input"
             placeholder="Nickname"
             value={editedNickname}
             disabled={saving}
             onChange={(event) => setEditedNickname(event.target.value)}
           />
-          <Button variant="outline" size="icon" disabled={saving} onClick={() => void save()}>
+          <Button
+            variant="outline"
+            size="icon"
+            aria-label="Save user name"
+            disabled={saving}
+            onClick={() => void save()}
+          >
             <CheckIcon aria-hidden />
           </Button>
         </div>

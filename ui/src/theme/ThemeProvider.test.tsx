@@ -85,7 +85,45 @@ describe('ThemeProvider', () => {
   });
 });
 
+describe('a screen shown anew', () => {
+  it('keeps the look on screen until the stored theme is read: no frame in the desktop look', async () => {
+    host.storeEntries = { theme: 'dark' };
+    const first = render(<ThemeProvider />);
+    await act(settle);
+    first.unmount();
+    expect(root.className).toBe('dark');
+
+    const seen: string[] = [];
+    const observer = new MutationObserver((records) => seen.push(...records.map(() => root.className)));
+    observer.observe(root, { attributes: true, attributeFilter: ['class'] });
+    render(<ThemeProvider />);
+    // The store has not answered yet: the page still shows the dark look.
+    expect(root.className).toBe('dark');
+    await act(settle);
+    observer.disconnect();
+    expect(seen.every((cls) => cls === 'dark')).toBe(true);
+  });
+
+  it('a first screen with no look yet starts in the desktop look', () => {
+    systemDark = true;
+    render(<ThemeProvider />);
+    expect(root.className).toBe('dark');
+  });
+});
+
 describe('ThemeMenu', () => {
+  it('"System" picked again reads the desktop anew', async () => {
+    host.storeEntries = { theme: 'system' };
+    await renderProvider();
+    expect(root.className).toBe('light');
+    systemDark = true;
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('button', { name: 'Toggle theme' }));
+    await user.click(screen.getByRole('menuitem', { name: 'System' }));
+    await act(settle);
+    expect(root.className).toBe('dark');
+  });
+
   it('lists Light, Dark and System and picks by keys', async () => {
     await renderProvider();
     const user = userEvent.setup();

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
 import { settingStore } from '../settings/SettingStore';
-import { applyTheme } from './applyTheme';
+import { applyTheme, hasLook } from './applyTheme';
 import { ThemeContext } from './themeContext';
 
 const THEME_NAMES = new Set(['light', 'dark', 'system']);
@@ -22,7 +22,10 @@ function storedFallback(storageKey: string, defaultTheme: string): string {
 }
 
 export function ThemeProvider({ children, defaultTheme = 'system', storageKey = 'vite-ui-theme' }: ThemeProviderProps) {
-  const [theme, setThemeState] = useState(defaultTheme);
+  // Null until the stored theme is read: until then the root keeps the look
+  // the previous screen left on it, so returning to a screen in the dark
+  // theme draws no frame in the desktop's light look first.
+  const [theme, setThemeState] = useState<string | null>(null);
 
   useEffect(() => {
     let live = true;
@@ -43,17 +46,22 @@ export function ThemeProvider({ children, defaultTheme = 'system', storageKey = 
   }, [defaultTheme, storageKey]);
 
   // Before paint, so a change of theme never shows a frame in the old colours.
+  // A page that has no look yet (its first screen) starts in the default.
   useLayoutEffect(() => {
-    applyTheme(theme);
-  }, [theme]);
+    if (theme !== null) applyTheme(theme);
+    else if (!hasLook(document.documentElement)) applyTheme(defaultTheme);
+  }, [theme, defaultTheme]);
 
+  // Applied here as well as by the effect: picking the theme already set
+  // ("system" again after the desktop changed) must read the desktop anew.
   const setTheme = useCallback((next: string) => {
+    applyTheme(next);
     setThemeState(next);
     settingStore.setTheme(next).catch((error: unknown) => {
       console.warn('[ThemeProvider] Failed to persist SettingStore', error);
     });
   }, []);
 
-  const value = useMemo(() => ({ theme, setTheme }), [theme, setTheme]);
+  const value = useMemo(() => ({ theme: theme ?? defaultTheme, setTheme }), [theme, defaultTheme, setTheme]);
   return <ThemeContext.Provider value={value}>{children}</ThemeContext.Provider>;
 }

@@ -14,3 +14,8 @@ export function applyTheme(theme: string, root: HTMLElement = document.documentE
   }
   if (theme !== '' && !/\s/.test(theme)) root.classList.add(theme);
 }
+
+/** Whether a theme has already been put on the root. */
+export function hasLook(root: HTMLElement): boolean {
+  return root.classList.length > 0;
+}

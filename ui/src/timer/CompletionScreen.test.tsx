@@ -36,12 +36,15 @@ describe('texts', () => {
     expect(screen.getByText(/^Total:/)).toHaveTextContent(line, { normalizeWhitespace: false });
   });
 
-  it.each<[Platform, string]>([
-    ['macos', 'Continue (⌘ + \u21A9\uFE0E)'],
-    ['linux', 'Continue (Ctrl + \u21A9\uFE0E)'],
-  ])('on %s the buttons read "Take a break" and "%s"', (platform, text) => {
+  it.each<[Platform, string, string]>([
+    ['macos', 'Continue (⌘ + \u21A9\uFE0E)', 'Continue: back to presets (⌘ + Enter)'],
+    ['linux', 'Continue (Ctrl + \u21A9\uFE0E)', 'Continue: back to presets (Ctrl + Enter)'],
+  ])('on %s the buttons read "Take a break" and "%s", the second named "%s"', (platform, text, name) => {
     renderScreen(30, 30, platform);
-    expect(screen.getAllByRole('button').map((b) => b.textContent)).toEqual(['Take a break', text]);
+    const buttons = screen.getAllByRole('button');
+    expect(buttons.map((b) => b.textContent)).toEqual(['Take a break', text]);
+    expect(buttons[0]).toHaveAccessibleName('Take a break');
+    expect(buttons[1]).toHaveAccessibleName(name);
   });
 });
 

@@ -1,5 +1,7 @@
 import { Button, PageContainer, ShortcutLabel } from '../controls';
 import { formatDurationShort } from '../format';
+import { shortcutSpoken } from '../keys/shortcuts';
+import { usePlatform } from '../keys/usePlatform';
 import { CompletionKeys } from './CompletionKeys';
 
 interface CompletionScreenProps {
@@ -16,6 +18,7 @@ export function CompletionScreen({
   onClickRest,
   onClickContinue,
 }: CompletionScreenProps) {
+  const platform = usePlatform();
   return (
     <PageContainer>
       <CompletionKeys onContinue={onClickContinue} />
@@ -31,7 +34,11 @@ export function CompletionScreen({
           <Button variant="secondary" onClick={onClickRest}>
             Take a break
           </Button>
-          <Button onClick={onClickContinue}>
+          {/* The name starts with the visible word, so speech input finds it by what it shows. */}
+          <Button
+            onClick={onClickContinue}
+            aria-label={`Continue: back to presets (${shortcutSpoken('continue', platform)})`}
+          >
             Continue <ShortcutLabel action="continue" />
           </Button>
         </div>

@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { Input, ProgressBar } from '../controls';
-import { formatClock, formatDurationLong, presetEmoji, REST_EMOJI } from '../format';
+import { formatClock, formatClockSpoken, formatDurationLong, presetEmoji, REST_EMOJI } from '../format';
 import type { CountdownScreenProps } from './CountdownScreen';
 import { PauseToggle } from './PauseToggle';
 
@@ -27,6 +27,14 @@ const MemoField = memo(function MemoField() {
   );
 });
 
+/**
+ * The clock's name, which a reader asks for when it wants it: a timer is not
+ * a live region, so the changing name is never read out on a tick.
+ */
+export function clockName(remainingSeconds: number, isRunning: boolean): string {
+  return `${formatClockSpoken(remainingSeconds)} left${isRunning ? '' : ', paused'}`;
+}
+
 type CountdownPanelProps = Omit<CountdownScreenProps, 'onCancel'>;
 
 /** A tick changes only the clock's text and the bar's value; everything else here is memoised. */
@@ -41,7 +49,7 @@ export function CountdownPanel({
   return (
     <section className="countdown-panel">
       <p className="countdown-header">{countdownHeader(view, runningMinutes)}</p>
-      <p className="countdown-clock" role="timer">
+      <p className="countdown-clock" role="timer" aria-label={clockName(remainingSeconds, isRunning)}>
         {formatClock(remainingSeconds)}
       </p>
       <MemoField />

@@ -45,6 +45,25 @@ describe('texts', () => {
     expect(screen.getByRole('timer')).toHaveTextContent(clock);
   });
 
+  it.each<[number, boolean, string]>([
+    [750, true, '12 minutes 30 seconds left'],
+    [750, false, '12 minutes 30 seconds left, paused'],
+    [3600, true, '60 minutes left'],
+    [1, true, '1 second left'],
+  ])('with %i s left (running %s) the clock is named "%s"', (remainingSeconds, isRunning, name) => {
+    renderScreen({ runningMinutes: 60, remainingSeconds, isRunning });
+    expect(screen.getByRole('timer')).toHaveAccessibleName(name);
+  });
+
+  it.each<[Platform, string, string]>([
+    ['linux', 'Pause (Space)', 'Cancel (Ctrl + K)'],
+    ['macos', 'Pause (Space)', 'Cancel (⌘ + K)'],
+  ])('on %s the icon buttons carry their chords as descriptions, tooltip closed', (platform, pause, cancel) => {
+    renderScreen({}, platform);
+    expect(screen.getByRole('button', { name: 'Pause' })).toHaveAccessibleDescription(pause);
+    expect(screen.getByRole('button', { name: 'Cancel' })).toHaveAccessibleDescription(cancel);
+  });
+
   it('starts with an empty bar and the pause button', () => {
     renderScreen();
     expect(indicator()).toBe('translateX(-100%)');

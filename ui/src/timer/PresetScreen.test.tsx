@@ -39,8 +39,25 @@ describe('texts', () => {
       `\u{1F9D8} 60 minutes(${command} + 4)`,
       `\u2615\uFE0F Take 5 minutes break(${command} + 5)`,
     ]);
-    const bars = screen.getAllByRole('progressbar').map((bar) => bar.getAttribute('aria-valuenow'));
+    const bars = screen.getAllByRole('progressbar', { hidden: true }).map((bar) => bar.getAttribute('aria-valuenow'));
     expect(bars).toEqual(['10', '25', '50', '100', '10']);
+  });
+
+  it.each<[Platform, string]>([
+    ['macos', '⌘'],
+    ['linux', 'Ctrl'],
+  ])('names each button by what it starts, then its %s chord', (platform, command) => {
+    renderScreen(platform);
+    const buttons = within(screen.getByRole('list')).getAllByRole('button');
+    const names = [
+      `Start 5 minutes of focus (${command} + 1)`,
+      `Start 15 minutes of focus (${command} + 2)`,
+      `Start 30 minutes of focus (${command} + 3)`,
+      `Start 60 minutes of focus (${command} + 4)`,
+      `Take a 5-minute break (${command} + 5)`,
+    ];
+    expect(buttons).toHaveLength(names.length);
+    names.forEach((name, i) => expect(buttons[i]).toHaveAccessibleName(name));
   });
 });
 

@@ -1,6 +1,8 @@
 import { AmberButton, Button, Label, PageContainer, PlayIcon, ProgressBar, ShortcutLabel } from '../controls';
 import { formatDurationLong } from '../format';
 import { HeaderBar } from '../help/HeaderBar';
+import { shortcutSpoken } from '../keys/shortcuts';
+import { usePlatform } from '../keys/usePlatform';
 import { PresetKeys } from './PresetKeys';
 import { PRESETS } from './presets';
 import type { Mode } from './TimerController';
@@ -11,6 +13,7 @@ interface PresetScreenProps {
 }
 
 export function PresetScreen({ totalMinutes, onStart }: PresetScreenProps) {
+  const platform = usePlatform();
   return (
     <PageContainer className="preset-screen">
       <PresetKeys onStart={onStart} />
@@ -27,7 +30,12 @@ export function PresetScreen({ totalMinutes, onStart }: PresetScreenProps) {
                   <Label>{preset.label}</Label>
                   <ProgressBar value={preset.barValue} rest={rest} />
                 </div>
-                <PresetButton size="sm" className="preset-button" onClick={() => onStart(preset.minutes, preset.mode)}>
+                <PresetButton
+                  size="sm"
+                  className="preset-button"
+                  aria-label={`${preset.actionName} (${shortcutSpoken(preset.action, platform)})`}
+                  onClick={() => onStart(preset.minutes, preset.mode)}
+                >
                   <PlayIcon aria-hidden />
                   <ShortcutLabel action={preset.action} />
                 </PresetButton>

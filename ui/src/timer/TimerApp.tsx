@@ -1,12 +1,11 @@
 import { CompletionScreen } from './CompletionScreen';
 import { CountdownScreen } from './CountdownScreen';
 import { PresetScreen } from './PresetScreen';
-import { useTimerController } from './useTimerController';
+import { StatusAnnouncer } from './StatusAnnouncer';
+import { useTimerController, type TimerControls } from './useTimerController';
 import './timer.css';
 
-/** The page's root view: one screen chosen by the controller's view. */
-export function TimerApp() {
-  const timer = useTimerController();
+function Screen({ timer }: { timer: TimerControls }) {
   switch (timer.view) {
     case 'focus':
     case 'rest':
@@ -33,4 +32,15 @@ export function TimerApp() {
     default:
       return <PresetScreen totalMinutes={timer.totalMinutes} onStart={timer.start} />;
   }
+}
+
+/** The page's root view: one screen chosen by the controller's view, and the status region beside it. */
+export function TimerApp() {
+  const timer = useTimerController();
+  return (
+    <>
+      <Screen timer={timer} />
+      <StatusAnnouncer subscribe={timer.onStatusChange} />
+    </>
+  );
 }

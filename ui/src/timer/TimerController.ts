@@ -39,6 +39,17 @@ const INITIAL: TimerViewState = {
 
 const CLEARED = { running: false, runningMinutes: 0, remainingSeconds: 0 } as const;
 
+/**
+ * A change of the countdown's status that the user should hear about once:
+ * never a tick, and only the first of a countdown's completion signals.
+ */
+export type StatusChange =
+  | { kind: 'started'; mode: Mode; minutes: number }
+  | { kind: 'paused' }
+  | { kind: 'resumed' }
+  | { kind: 'cancelled' }
+  | { kind: 'completed'; mode: Mode; minutes: number };
+
 interface Pass {
   alive: boolean;
   unlisteners: Unlisten[];
@@ -58,6 +69,7 @@ export class TimerController {
   /** The kind of countdown this page started; "focus"/"rest" views go with it. */
   private activeMode: Mode | null = null;
   private readonly watchers = new Set<() => void>();
+  private readonly statusWatchers = new Set<(change: StatusChange) => void>();
   private connected = false;
   private pass: Pass | null = null;
   /** Settles when every timer command sent so far has been answered. */
@@ -68,6 +80,14 @@ export class TimerController {
   subscribe = (watcher: () => void): (() => void) => {
     this.watchers.add(watcher);
     return () => this.watchers.delete(watcher);
+  };
+
+  /** Calls the watcher once for each status change from now on; returns the unsubscribe. */
+  onStatusChange = (watcher: (change: StatusChange) => void): (() => void) => {
+    this.statusWatchers.add(watcher);
+    return () => {
+      this.statusWatchers.delete(watcher);
+    };
   };
 
   /** Follows the host from now on: fetches its state and subscribes to its events. */
@@ -91,22 +111,28 @@ export class TimerController {
   };
 
   pause = (): void => {
+    const wasRunning = this.state.running;
     this.set({ running: false });
     this.send(pauseTimer(), 'Failed to pause timer:');
     this.afterChange();
+    if (wasRunning) this.tellStatus({ kind: 'paused' });
   };
 
   resume = (): void => {
+    const wasRunning = this.state.running;
     this.set({ running: true });
     this.send(resumeTimer(), 'Failed to resume timer:');
     this.afterChange();
+    if (!wasRunning) this.tellStatus({ kind: 'resumed' });
   };
 
   cancel = (): void => {
+    const hadCountdown = this.activeMode !== null;
     this.activeMode = null;
     this.set({ view: 'select', ...CLEARED });
     this.send(cancelTimer(), 'Failed to cancel timer:');
     this.afterChange();
+    if (hadCountdown) this.tellStatus({ kind: 'cancelled' });
   };
 
   /**
@@ -115,6 +141,7 @@ export class TimerController {
    */
   complete = (): void => {
     const { totalMinutes, runningMinutes } = this.state;
+    const ended = this.activeMode;
     if (this.activeMode === 'focus') {
       this.set({
         view: 'complete',
@@ -128,6 +155,7 @@ export class TimerController {
     this.set(CLEARED);
     showWindow().catch(() => {});
     this.afterChange();
+    if (ended) this.tellStatus({ kind: 'completed', mode: ended, minutes: runningMinutes });
   };
 
   keepWorking = (): void => {
@@ -158,6 +186,11 @@ export class TimerController {
     this.set({ view: mode, runningMinutes: minutes, remainingSeconds: minutes * 60, running: true });
     this.send(startTimer(minutes, mode), failure);
     this.afterChange();
+    this.tellStatus({ kind: 'started', mode, minutes });
+  }
+
+  private tellStatus(change: StatusChange): void {
+    for (const watcher of [...this.statusWatchers]) watcher(change);
   }
 
   private set(patch: Partial<TimerViewState>): void {

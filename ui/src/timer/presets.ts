@@ -7,6 +7,8 @@ export interface Preset {
   mode: Mode;
   minutes: number;
   label: string;
+  /** What the row's button does, as its accessible name says it before the chord. */
+  actionName: string;
   /** The length against the longest preset, not progress. */
   barValue: number;
 }
@@ -17,6 +19,7 @@ const focusPreset = (action: ShortcutAction, minutes: number, barValue: number):
   mode: 'focus',
   minutes,
   label: `${presetEmoji(minutes)} ${minutes} minutes`,
+  actionName: `Start ${minutes} minutes of focus`,
   barValue,
 });
 
@@ -31,6 +34,7 @@ export const PRESETS: readonly Preset[] = [
     mode: 'rest',
     minutes: REST_MINUTES,
     label: `${REST_EMOJI} Take ${REST_MINUTES} minutes break`,
+    actionName: `Take a ${REST_MINUTES}-minute break`,
     barValue: 10,
   },
 ];

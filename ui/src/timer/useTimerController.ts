@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
-import { TimerController, type Mode, type TimerViewState } from './TimerController';
+import { TimerController, type Mode, type StatusChange, type TimerViewState } from './TimerController';
 
 export interface TimerControls extends TimerViewState {
   start: (minutes: number, mode: Mode) => void;
@@ -10,6 +10,8 @@ export interface TimerControls extends TimerViewState {
   reset: () => void;
   keepWorking: () => void;
   takeABreak: () => void;
+  /** Status changes as they happen, for the announcer; returns the unsubscribe. */
+  onStatusChange: (watcher: (change: StatusChange) => void) => () => void;
 }
 
 /** One controller for the lifetime of the calling component, connected while mounted. */
@@ -31,6 +33,7 @@ export function useTimerController(): TimerControls {
       reset: controller.reset,
       keepWorking: controller.keepWorking,
       takeABreak: controller.takeABreak,
+      onStatusChange: controller.onStatusChange,
     }),
     [state, controller],
   );

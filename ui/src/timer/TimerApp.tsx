@@ -39,8 +39,9 @@ export function TimerApp() {
   const timer = useTimerController();
   return (
     <>
-      <Screen timer={timer} />
+      {/* First, so that the hidden region sits at the top and never below the full-height screens. */}
       <StatusAnnouncer subscribe={timer.onStatusChange} />
+      <Screen timer={timer} />
     </>
   );
 }

@@ -1,6 +1,6 @@
 import { AlertDialog } from 'radix-ui';
 import { Button } from '../controls';
-// The overlay and the dialogs' animations are the other dialogs' own.
+// The overlay, the card and their animations are the other dialogs' own.
 import '../controls/dialog.css';
 
 interface ConfirmDialogProps {
@@ -18,7 +18,7 @@ export function ConfirmDialog({ open, onOpenChange, onConfirm }: ConfirmDialogPr
     <AlertDialog.Root open={open} onOpenChange={onOpenChange}>
       <AlertDialog.Portal>
         <AlertDialog.Overlay className="dialog-overlay" />
-        <AlertDialog.Content className="dialog-card confirm-card">
+        <AlertDialog.Content className="dialog-card">
           <div className="confirm-header">
             <AlertDialog.Title className="confirm-title">Update Available</AlertDialog.Title>
             <AlertDialog.Description className="confirm-description">

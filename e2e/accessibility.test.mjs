@@ -310,6 +310,11 @@ describe('read by a screen reader, worked by the keyboard alone', () => {
       { what: 'the start to be announced' },
     );
     await checkTabOrder('running');
+    for (const look of ['light', 'dark']) {
+      await setLook(program, look);
+      await pause(200);
+      program.screenshot(`a11y-countdown-focus-${look}`);
+    }
     await checkAxe('running');
 
     await program.execute('document.activeElement?.blur()');

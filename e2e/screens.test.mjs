@@ -212,9 +212,10 @@ describe('the timer screens, with real keys', () => {
     let shot = program.screenshot('look-presets');
     assert.deepEqual(pixelAt(shot, ...CORNER), WHITE);
 
+    // Denser over the light page than over the dark one, so the white text reads at 5:1.
     const tints = [
-      ['ctrl+3', 'focus', '.countdown-focus', EMERALD, 0.5],
-      ['ctrl+5', 'rest', '.countdown-rest', AMBER, 0.6],
+      ['ctrl+3', 'focus', '.countdown-focus', EMERALD, 0.85],
+      ['ctrl+5', 'rest', '.countdown-rest', AMBER, 0.85],
     ];
     for (const [chord, screen, selector, rgb, alpha] of tints) {
       press(chord);

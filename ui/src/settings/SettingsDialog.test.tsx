@@ -23,7 +23,7 @@ async function openDialog() {
 
 function saveButton(dialog: HTMLElement): HTMLElement {
   const buttons = within(dialog).getAllByRole('button');
-  // The check-mark button has no name; it is the one right after the field.
+  // The check-mark button, right after the field.
   return buttons.find((b) => b.previousElementSibling?.tagName === 'INPUT')!;
 }
 
@@ -59,6 +59,28 @@ describe('SettingsDialog', () => {
     await settle();
     expect(field).toBeEnabled();
     expect(saveButton(dialog)).toBeEnabled();
+  });
+
+  it('gives the focus back: the menu to the theme button, the dialog to the gear', async () => {
+    const { user, dialog } = await openDialog();
+    const themeButton = within(dialog).getByRole('button', { name: 'Toggle theme' });
+    themeButton.focus();
+    await user.keyboard('{Enter}');
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('menu')).not.toBeInTheDocument();
+    expect(themeButton).toHaveFocus();
+    await user.keyboard('{Escape}');
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(screen.getByRole('button', { name: 'Settings' })).toHaveFocus();
+  });
+
+  it('names its controls, and its trigger is a plain button', async () => {
+    const { dialog, field } = await openDialog();
+    expect(field).toHaveAccessibleName('User Name');
+    expect(saveButton(dialog)).toHaveAccessibleName('Save user name');
+    const trigger = screen.getByRole('button', { name: 'Settings', hidden: true });
+    expect(trigger).not.toHaveAttribute('aria-haspopup');
+    expect(trigger).not.toHaveAttribute('aria-expanded');
   });
 
   it('keeps an unsaved edit across closing and opening again', async () => {

@@ -88,7 +88,7 @@ describe('ThemeProvider', () => {
 describe('a screen shown anew', () => {
   it('keeps the look on screen until the stored theme is read: no frame in the desktop look', async () => {
     host.storeEntries = { theme: 'dark' };
-    const first = render(<ThemeProvider />);
+    const first = render(<ThemeProvider>{null}</ThemeProvider>);
     await act(settle);
     first.unmount();
     expect(root.className).toBe('dark');
@@ -96,7 +96,7 @@ describe('a screen shown anew', () => {
     const seen: string[] = [];
     const observer = new MutationObserver((records) => seen.push(...records.map(() => root.className)));
     observer.observe(root, { attributes: true, attributeFilter: ['class'] });
-    render(<ThemeProvider />);
+    render(<ThemeProvider>{null}</ThemeProvider>);
     // The store has not answered yet: the page still shows the dark look.
     expect(root.className).toBe('dark');
     await act(settle);
@@ -106,7 +106,7 @@ describe('a screen shown anew', () => {
 
   it('a first screen with no look yet starts in the desktop look', () => {
     systemDark = true;
-    render(<ThemeProvider />);
+    render(<ThemeProvider>{null}</ThemeProvider>);
     expect(root.className).toBe('dark');
   });
 });

@@ -20,10 +20,10 @@ export interface CountdownScreenProps {
 export function CountdownScreen(props: CountdownScreenProps) {
   const { view, isRunning, onPause, onResume, onCancel } = props;
   return (
-    <div className={`countdown-screen countdown-${view}`}>
+    <main className={`countdown-screen countdown-${view}`}>
       <CountdownKeys isRunning={isRunning} onPause={onPause} onResume={onResume} onCancel={onCancel} />
       <CountdownTopBar onCancel={onCancel} />
       <CountdownPanel {...props} />
-    </div>
+    </main>
   );
 }

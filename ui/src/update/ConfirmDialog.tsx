@@ -1,3 +1,4 @@
+import { useRef } from 'react';
 import { AlertDialog } from 'radix-ui';
 import { Button } from '../controls';
 // The overlay, the card and their animations are the other dialogs' own.
@@ -14,11 +15,26 @@ interface ConfirmDialogProps {
  * closes it and the focus starts on "Later", the safe answer.
  */
 export function ConfirmDialog({ open, onOpenChange, onConfirm }: ConfirmDialogProps) {
+  // The prompt opens by itself, with no trigger to go back to: the focus
+  // returns to whatever had it, rather than falling to the page's body.
+  const returnTo = useRef<Element | null>(null);
   return (
     <AlertDialog.Root open={open} onOpenChange={onOpenChange}>
       <AlertDialog.Portal>
         <AlertDialog.Overlay className="dialog-overlay" />
-        <AlertDialog.Content className="dialog-card">
+        <AlertDialog.Content
+          className="dialog-card"
+          onOpenAutoFocus={() => {
+            returnTo.current = document.activeElement;
+          }}
+          onCloseAutoFocus={(event) => {
+            const element = returnTo.current;
+            if (element instanceof HTMLElement && element.isConnected && element !== document.body) {
+              event.preventDefault();
+              element.focus();
+            }
+          }}
+        >
           <div className="confirm-header">
             <AlertDialog.Title className="confirm-title">Update Available</AlertDialog.Title>
             <AlertDialog.Description className="confirm-description">

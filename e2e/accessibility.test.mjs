@@ -253,6 +253,33 @@ describe('read by a screen reader, worked by the keyboard alone', () => {
     await checkAxe('presets');
   });
 
+  it("the update prompt's buttons draw their ring when the prompt puts the focus there", async () => {
+    // The update prompt opens by itself and puts the focus on "Later" the
+    // same way; its buttons' rule is checked on a stand-in of its markup,
+    // as this test has no release server to offer an update. A button
+    // clicked with the pointer has the focus first, as when the prompt
+    // comes up on a screen reached by a click.
+    await program.execute(`const opener = document.createElement('button');
+      opener.id = 'e2e-opener';
+      opener.textContent = 'opener';
+      opener.style.cssText = 'position: fixed; left: 0; top: 0; width: 100px; height: 40px; z-index: 100';
+      const card = document.createElement('div');
+      card.id = 'e2e-card';
+      card.setAttribute('role', 'alertdialog');
+      card.innerHTML = '<button class="btn btn-outline btn-size-default">Later</button>';
+      document.body.append(opener, card);`);
+    await clickOn(program, '#e2e-opener');
+    await program.execute(`document.querySelector('#e2e-card button').focus()`);
+    // Past the buttons' 150 ms transition.
+    await pause(300);
+    const laterRing = await program.execute(`const later = document.querySelector('#e2e-card button');
+      const shadow = document.activeElement === later ? getComputedStyle(later).boxShadow : 'not focused';
+      document.getElementById('e2e-opener').remove();
+      document.getElementById('e2e-card').remove();
+      return shadow;`);
+    assert.match(laterRing, /3px/, `"Later" focused on opening draws no ring: ${laterRing}`);
+  });
+
   it('the help dialog: opened by the pointer its Close shows the ring; focus stays inside and goes back', async () => {
     await setLook(program, 'light');
     await clickOn(program, HELP_BUTTON);

@@ -394,6 +394,40 @@ TEST_P(BackendConformance, TheTrayShowsItsTitleAndReportsAPrimaryClickOnTheMainT
   EXPECT_FALSE(clicked_off_main);
 }
 
+TEST_P(BackendConformance, ANotificationReachesTheDesktopAndItsClickRunsItsActionOnTheMainThread) {
+  auto driver = GetParam().make();
+  if (!driver->start_notification_server()) GTEST_SKIP() << "no notification server for this back end";
+  auto backend = driver->make_backend();
+  Recorder recorder;
+  Platform& platform = backend->platform();
+  int actions = 0;
+  bool action_off_main = false;
+  bool can_click = true;
+  std::vector<std::string> summaries;
+  const Status ran = run_with(*backend, recorder, [&] {
+    platform.notifier().send(Notification{"Focus period done", "25 minutes", "", [&] {
+                                            if (!platform.main_thread().is_current()) action_off_main = true;
+                                            ++actions;
+                                          }});
+    ASSERT_TRUE(driver->pump_until(
+        [&] {
+          summaries = driver->notification_summaries();
+          return !summaries.empty();
+        },
+        kLimit));
+    can_click = driver->click_newest_notification();
+    if (can_click) {
+      ASSERT_TRUE(driver->pump_until([&] { return actions > 0; }, kLimit));
+      (void)driver->pump_until([] { return false; }, 200ms);  // room for a second run to happen
+    }
+  });
+  ASSERT_TRUE(ran.ok()) << ran.error();
+  EXPECT_THAT(summaries, ElementsAre("Focus period done"));
+  if (!can_click) GTEST_SKIP() << "no test can click this back end's notifications";
+  EXPECT_EQ(actions, 1);
+  EXPECT_FALSE(action_off_main);
+}
+
 TEST_P(BackendConformance, OneProcessHoldsTheInstanceAndALaterLaunchReachesIt) {
   auto driver = GetParam().make();
   auto backend = driver->make_backend();

@@ -60,6 +60,14 @@ class BackendDriver {
   // button. False when no test can.
   virtual bool click_tray(Backend& backend) = 0;
 
+  // Puts a notification server the test can read on the session, if the
+  // back end needs one. False when none can be had.
+  virtual bool start_notification_server() = 0;
+  // The summaries of the notifications the desktop has received so far.
+  virtual std::vector<std::string> notification_summaries() = 0;
+  // Clicks the newest notification as its user would. False when no test can.
+  virtual bool click_newest_notification() = 0;
+
   // What another process of the program gets from its SessionInstance:
   // claiming `app_id` ("claimed", "refused", or "error: ...") or sending it
   // an Activate request ("sent" or "error: ..."). Runs on the main thread

@@ -280,6 +280,7 @@ class LoopSessionInstance final : public SessionInstance {
   LoopMainThread& main_;
 };
 
+// Keeps what it is sent; nothing shows it.
 class NullNotifier final : public Notifier {
  public:
   void send(Notification notification) override { sent.push_back(std::move(notification)); }
@@ -356,6 +357,7 @@ class FakeBackend final : public Backend, public Platform {
     return it == pages_.end() ? nullptr : it->second.get();
   }
   LoopTray* tray() { return tray_.get(); }
+  NullNotifier& notifications() { return notifier_; }
 
  private:
   void end_windows() {

@@ -69,6 +69,18 @@ class FakeDriver final : public BackendDriver {
     return true;
   }
 
+  bool start_notification_server() override { return true; }
+  std::vector<std::string> notification_summaries() override {
+    std::vector<std::string> summaries;
+    for (const auto& n : fake_->notifications().sent) summaries.push_back(n.summary);
+    return summaries;
+  }
+  bool click_newest_notification() override {
+    auto action = fake_->notifications().sent.back().on_default_action;
+    std::thread([this, action] { fake_->main_thread().run(action); }).join();
+    return true;
+  }
+
   // Another process: a fake back end of its own on a thread of its own.
   std::string claim_elsewhere(const std::string& app_id) override {
     return elsewhere([&](FakeBackend& other) -> std::string {

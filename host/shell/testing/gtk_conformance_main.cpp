@@ -154,6 +154,63 @@ std::string run_elsewhere(const char* flag, const std::string& app_id) {
   return out.text;
 }
 
+// The test tool that stands in for the desktop's notification server
+// (Debian's own servers show bubbles no test can click): it owns the
+// server's name on the session bus and answers one command per line.
+class NotificationServerTool {
+ public:
+  ~NotificationServerTool() {
+    if (!child_) return;
+    (void)ask("quit");
+    g_subprocess_force_exit(child_);
+    g_object_unref(lines_);
+    g_object_unref(child_);
+  }
+
+  bool start() {
+    const std::filesystem::path tool = os::executable_path().parent_path() / "notification_server";
+    g_autoptr(GError) error = nullptr;
+    child_ = g_subprocess_new(GSubprocessFlags(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE), &error,
+                              tool.c_str(), nullptr);
+    if (!child_) return false;
+    lines_ = g_data_input_stream_new(g_subprocess_get_stdout_pipe(child_));
+    return next_line() == "ready";
+  }
+
+  // "ok[ value]" or "error text"; empty when the tool has gone.
+  std::string ask(const std::string& command) {
+    const std::string line = command + "\n";
+    if (!g_output_stream_write_all(g_subprocess_get_stdin_pipe(child_), line.data(), line.size(), nullptr, nullptr,
+                                   nullptr))
+      return {};
+    return next_line();
+  }
+
+ private:
+  std::string next_line() {
+    struct Read {
+      bool finished = false;
+      std::string line;
+    } read;
+    g_data_input_stream_read_line_async(
+        lines_, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* r = static_cast<Read*>(data);
+          g_autofree char* text =
+              g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, nullptr, nullptr);
+          if (text) r->line = text;
+          r->finished = true;
+        },
+        &read);
+    // The read must end before `read` goes: a tool that hangs fails the run.
+    if (!pump([&] { return read.finished; }, 20s)) std::abort();
+    return read.line;
+  }
+
+  GSubprocess* child_ = nullptr;
+  GDataInputStream* lines_ = nullptr;
+};
+
 class GtkDriver final : public BackendDriver {
  public:
   std::unique_ptr<Backend> make_backend() override { return shell::make_backend(BackendOptions{}); }
@@ -242,8 +299,32 @@ class GtkDriver final : public BackendDriver {
     return reply != nullptr;
   }
 
+  bool start_notification_server() override {
+    notifications_ = std::make_unique<NotificationServerTool>();
+    return notifications_->start();
+  }
+  std::vector<std::string> notification_summaries() override {
+    std::vector<std::string> summaries;
+    const std::string count = notifications_->ask("count");
+    const int n = count.rfind("ok ", 0) == 0 ? std::atoi(count.c_str() + 3) : 0;
+    for (int i = 0; i < n; ++i) {
+      const std::string summary = notifications_->ask("get " + std::to_string(i) + " summary");
+      if (summary.rfind("ok", 0) == 0) summaries.push_back(summary.size() > 3 ? summary.substr(3) : "");
+    }
+    return summaries;
+  }
+  // As the server reports a click on the notification itself.
+  bool click_newest_notification() override {
+    const std::string id = notifications_->ask("get last id");
+    if (id.rfind("ok ", 0) != 0) return false;
+    return notifications_->ask("invoke " + id.substr(3) + " default").rfind("ok", 0) == 0;
+  }
+
   std::string claim_elsewhere(const std::string& app_id) override { return run_elsewhere(kClaimFlag, app_id); }
   std::string send_from_elsewhere(const std::string& app_id) override { return run_elsewhere(kSendFlag, app_id); }
+
+ private:
+  std::unique_ptr<NotificationServerTool> notifications_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Gtk, BackendConformance,

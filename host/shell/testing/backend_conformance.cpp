@@ -296,7 +296,8 @@ TEST_P(BackendConformance, ACallFromAnotherOriginIsRefusedAndStillAnswered) {
   bool possible = true;
   const Status ran = run_with(*backend, recorder, [&] {
     ASSERT_TRUE(driver->pump_until([&] { return driver->page_ready(*backend, kWindow); }, kLimit));
-    possible = driver->call_from_foreign_origin(*backend, kWindow, "greet", [&](PageAnswer a) { answer = a; });
+    possible =
+        driver->call_from_foreign_origin(*backend, kWindow, "greet", [&](PageAnswer a) { answer = std::move(a); });
     if (possible) {
       ASSERT_TRUE(driver->pump_until([&] { return answer.has_value(); }, kLimit));
     }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ struct NamedDriver {
   DriverFactory make;
 };
 
+inline void PrintTo(const NamedDriver& driver, std::ostream* os) { *os << driver.name; }
 inline std::string driver_name(const ::testing::TestParamInfo<NamedDriver>& info) { return info.param.name; }
 
 // The suite; instantiate it with each back end's driver:

@@ -166,7 +166,8 @@ class LoopPage {
     if (hooks_.on_page_committed) hooks_.on_page_committed(window_);
   }
 
-  void call(const std::string& command, const std::string& args_json, std::optional<Error> refusal, Answered answered) {
+  void call(const std::string& command, const std::string& args_json, const std::optional<Error>& refusal,
+            Answered answered) {
     const std::uint64_t id = next_id_++;
     const std::string message =
         Json{{"id", id}, {"cmd", command}, {"args", Json::parse(args_json, nullptr, false)}}.dump();

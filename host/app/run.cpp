@@ -12,10 +12,11 @@
 
 #include "assemble.h"
 #include "base/log.h"
+#include "base/os.h"
 #include "config/context.h"
 #include "instance/single_instance.h"
 #include "shell/builder.h"
-#include "shell/gtk/gtk_backend.h"
+#include "shell/platform/make_backend.h"
 #include "updater.h"
 
 namespace nivo::app {
@@ -40,7 +41,7 @@ config::Context generate_context_on_own_thread() {
       &thread, &attr,
       [](void* p) -> void* {
         auto* job = static_cast<Job*>(p);
-        pthread_setname_np(pthread_self(), "gen-context");
+        os::name_this_thread("gen-context");
         try {
           job->context = config::generate_context();
         } catch (const std::exception& e) {
@@ -60,7 +61,7 @@ config::Context generate_context_on_own_thread() {
 
 void run(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], kReplaceBundleFlag) == 0) std::exit(replace_bundle_command(argv[2], argv[3]));
-  shell::gtk::GtkBackend::Options backend_options;
+  shell::BackendOptions backend_options;
   for (int i = 0; i < argc; ++i) backend_options.argv.emplace_back(argv[i]);
   const LaunchArguments launch =
       parse_launch_arguments(std::vector<std::string>(backend_options.argv.begin() + 1, backend_options.argv.end()));
@@ -68,14 +69,14 @@ void run(int argc, char** argv) {
 
   // The back end first: its constructor makes this thread the main thread,
   // and it outlives the application's state, which holds its tray and hot key.
-  shell::gtk::GtkBackend backend(std::move(backend_options));
+  const std::unique_ptr<shell::Backend> backend = shell::make_backend(std::move(backend_options));
 
   // Before anything is built, so a launch that only hands over stays quick.
   // Requests are served only once the loop runs, by when the slot is set.
   // Held weakly: the back end, which keeps the handler, outlives the application.
   auto app = std::make_shared<std::optional<shell::WeakAppHandle>>();
   const LaunchOutcome outcome =
-      claim_or_hand_over(backend.session_instance(), launch, [app](shell::InstanceRequest request) {
+      claim_or_hand_over(backend->platform().session_instance(), launch, [app](shell::InstanceRequest request) {
         if (!*app) return;
         if (auto live = (*app)->lock()) on_instance_request(*live, request);
       });
@@ -88,7 +89,7 @@ void run(int argc, char** argv) {
 
   const config::Context context = generate_context_on_own_thread();
   const shell::AppContext app_context = shell_context(context);
-  if (Status ran = builder.run(app_context, backend); !ran.ok())
+  if (Status ran = builder.run(app_context, *backend); !ran.ok())
     shell::fatal("error while running nivo-timer: " + ran.error());
 }
 

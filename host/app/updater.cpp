@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "base/log.h"
+#include "base/os.h"
 #include "config/context.h"
 #include "config/identity.h"
 
@@ -18,9 +19,7 @@ shell::updater::UpdaterSettings updater_settings() {
   s.ca_file = c.ca_file;
   s.current_version = config::kVersion;
   s.user_agent = std::string("nivo-timer-updater/") + config::kVersion;
-  // Read now: once the bundle is replaced the link names a deleted file.
-  std::error_code ec;
-  s.executable = fs::read_symlink("/proc/self/exe", ec);
+  s.executable = os::executable_path();
   s.privileged_replace = {s.executable.string(), kReplaceBundleFlag};
   return s;
 }

@@ -2,28 +2,14 @@
 
 #include <cstdlib>
 
+#include "base/os.h"
 #include "identity.h"
 
 namespace nivo::config {
 
-namespace {
-
-std::filesystem::path absolute_from(const Environment& env, const char* name) {
-  const char* value = env(name);
-  if (!value || !*value) return {};
-  std::filesystem::path path(value);
-  return path.is_absolute() ? path : std::filesystem::path();
-}
-
-}  // namespace
-
-std::filesystem::path app_data_folder(const Environment& env) {
-  std::filesystem::path base = absolute_from(env, "XDG_DATA_HOME");
-  if (base.empty()) {
-    const std::filesystem::path home = absolute_from(env, "HOME");
-    if (home.empty()) return {};
-    base = home / ".local" / "share";
-  }
+std::filesystem::path app_data_folder(const os::Environment& env) {
+  const std::filesystem::path base = os::user_data_home(env);
+  if (base.empty()) return {};
   return (base / kIdentifier).lexically_normal();
 }
 

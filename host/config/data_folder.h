@@ -1,16 +1,17 @@
 #pragma once
-// The per-user folder of the program's own data (settings): the XDG data
-// folder joined with the program's identifier.
+// The per-user folder of the program's own data (settings): the system's
+// folder for programs' data joined with the program's identifier.
 #include <filesystem>
-#include <functional>
+
+#include "base/os.h"
 
 namespace nivo::config {
 
-using Environment = std::function<const char*(const char* name)>;
+using Environment = os::Environment;
 
-// $XDG_DATA_HOME/<identifier>, or ~/.local/share/<identifier> when that is
-// unset, empty or relative (the XDG rule). Empty when neither gives an
-// absolute folder.
+// <user data home>/<identifier> (on Linux $XDG_DATA_HOME, or ~/.local/share
+// when that is unset, empty or relative). Empty when the environment gives
+// no absolute folder.
 std::filesystem::path app_data_folder(const Environment& env);
 std::filesystem::path app_data_folder();  // from the process environment
 

@@ -1,7 +1,5 @@
 #include "asio_runtime.h"
 
-#include <sys/prctl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +9,8 @@
 #include <asio/io_context.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
+
+#include "base/os.h"
 
 namespace nivo::shell {
 
@@ -50,10 +50,10 @@ class AsioSleep final : public Sleep, public std::enable_shared_from_this<AsioSl
 
 AsioRuntime::AsioRuntime() : impl_(std::make_shared<Impl>()) {
   impl_->thread = std::thread([impl = impl_] {
-    pthread_setname_np(pthread_self(), "nivo-runtime");
+    os::name_this_thread("nivo-runtime");
     // The countdown sleeps a plain second after each tick, so every bit of
     // wake-up lateness adds up; ask the kernel not to batch our timers.
-    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    os::keep_timers_exact_on_this_thread();
     impl->io.run();
   });
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/os.h"
 #include "dbus_instance.h"
 #include "dbus_notifier.h"
 #include "desktop_color_scheme.h"
@@ -165,8 +166,7 @@ GtkBackend::GtkBackend(Options options) : options_(std::move(options)), impl_(st
     set_unless_user_did("GDK_GL", "disable");
     keep_egl_drivers_out_of_this_process();
   }
-  g_autofree gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-  if (self) impl_->executable = self;
+  impl_->executable = os::executable_path().string();
 }
 
 GtkBackend::~GtkBackend() {
@@ -300,3 +300,11 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
 }
 
 }  // namespace nivo::shell::gtk
+
+namespace nivo::shell {
+
+std::unique_ptr<Backend> make_backend(BackendOptions options) {
+  return std::make_unique<gtk::GtkBackend>(std::move(options));
+}
+
+}  // namespace nivo::shell

@@ -5,16 +5,14 @@
 #include <vector>
 
 #include "shell/platform/backend.h"
+#include "shell/platform/make_backend.h"
 #include "shell/platform/platform.h"
 
 namespace nivo::shell::gtk {
 
 class GtkBackend final : public Backend, public Platform {
  public:
-  struct Options {
-    bool automation = false;        // accept WebDriver sessions
-    std::vector<std::string> argv;  // for restart
-  };
+  using Options = BackendOptions;
 
   // On the thread that will run GTK: it becomes the main thread.
   explicit GtkBackend(Options options);

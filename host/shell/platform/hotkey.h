@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/os.h"
 
 namespace nivo::shell {
 
@@ -67,10 +68,10 @@ class GlobalShortcuts {
   virtual void register_shortcut(const Shortcut& shortcut, const ShortcutName& name, ShortcutBound bound) = 0;
 };
 
-// The combination as people write it: "Super+Shift+E".
+// The combination as people write it: "Super+Shift+E" ("⌘+Shift+E" on macOS).
 inline std::string describe_shortcut(const Shortcut& shortcut) {
   std::string text;
-  if (shortcut.modifiers.has(Modifier::Super)) text += "Super+";
+  if (shortcut.modifiers.has(Modifier::Super)) (text += os::system_modifier_name()) += "+";
   if (shortcut.modifiers.has(Modifier::Control)) text += "Ctrl+";
   if (shortcut.modifiers.has(Modifier::Alt)) text += "Alt+";
   if (shortcut.modifiers.has(Modifier::Shift)) text += "Shift+";

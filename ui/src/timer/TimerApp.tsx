@@ -1,12 +1,18 @@
+import { UpdateStatus, type RestartHold } from '../update';
 import { CompletionScreen } from './CompletionScreen';
 import { CountdownScreen } from './CountdownScreen';
 import { PresetScreen } from './PresetScreen';
-import { useTimerController } from './useTimerController';
+import type { View } from './TimerController';
+import { useTimerController, type TimerControls } from './useTimerController';
 import './timer.css';
 
-/** The page's root view: one screen chosen by the controller's view. */
-export function TimerApp() {
-  const timer = useTimerController();
+/** An installed update restarts the program only on the preset screen. */
+function restartHold(view: View): RestartHold {
+  if (view === 'select') return null;
+  return view === 'complete' ? 'completion' : 'countdown';
+}
+
+function Screen({ timer }: { timer: TimerControls }) {
   switch (timer.view) {
     case 'focus':
     case 'rest':
@@ -33,4 +39,15 @@ export function TimerApp() {
     default:
       return <PresetScreen totalMinutes={timer.totalMinutes} onStart={timer.start} />;
   }
+}
+
+/** The page's root view: one screen chosen by the controller's view, and the update's status line. */
+export function TimerApp() {
+  const timer = useTimerController();
+  return (
+    <>
+      <Screen timer={timer} />
+      <UpdateStatus hold={restartHold(timer.view)} />
+    </>
+  );
 }

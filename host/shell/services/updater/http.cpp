@@ -43,6 +43,17 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A successful response whose announced length is over the limit: it fails
+// before the body, however slowly the body would come.
+bool too_large_announced(Transfer& t) {
+  const HttpRequest& r = *t.request;
+  if (!r.max_body || !t.head.content_length || *t.head.content_length <= *r.max_body) return false;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.head.status);
+  if (!success_status(t.head.status)) return false;
+  t.ended = too_large_text(r);
+  return true;
+}
+
 // Each header line; a status line starts a new response (after a redirect).
 std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
@@ -58,6 +69,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   const auto colon = line.find(':');
   if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "content-length"))
     t->head.content_length = parse_content_length(trim(line.substr(colon + 1)));
+  if (trim(line).empty() && too_large_announced(*t)) return 0;  // the end of the headers
   return line.size();
 }
 
@@ -68,11 +80,9 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->head.status);
   const HttpRequest& r = *t->request;
   if (r.max_body) {
-    // An announced length over the limit fails before a byte is kept; an
-    // error page is only cut short.
-    const bool announced_over = t->head.content_length && *t->head.content_length > *r.max_body;
+    // An error page is only cut short.
     const bool over = t->received + piece.size() > *r.max_body;
-    if (success_status(t->head.status) && (announced_over || over)) {
+    if (success_status(t->head.status) && over) {
       t->ended = too_large_text(r);
       return 0;
     }

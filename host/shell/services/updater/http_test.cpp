@@ -98,7 +98,7 @@ void endless(const RawServer::Send& send, const std::atomic<bool>& stopping) {
 TEST(HttpLimits, AnAnnouncedLengthOverTheLimitFailsBeforeTheBody) {
   std::atomic<bool> body_sent{false};
   RawServer server([&](const RawServer::Send& send, const std::atomic<bool>& stopping) {
-    send("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\nx");
+    send("HTTP/1.1 200 OK\r\nContent-Length: 1073741824\r\n\r\n");
     // Holds the rest back: only the announced length can end the transfer.
     for (int i = 0; i < 500 && !stopping; ++i) std::this_thread::sleep_for(10ms);
     body_sent = true;

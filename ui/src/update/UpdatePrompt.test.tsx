@@ -219,7 +219,7 @@ describe('UpdatePrompt', () => {
     await mountWithUpdate();
     const send = await installNow();
     send({ event: 'Started', data: { contentLength: 1000 } });
-    await userEvent.click(screen.getByRole('button', { name: 'Cancel' }));
+    await userEvent.click(screen.getByRole('button', { name: 'Cancel download' }));
     expect(host.commands('plugin:resources|close')).toEqual([{ command: 'plugin:resources|close', args: { rid: 2 } }]);
     await answerInstall('the download was cancelled');
     expect(status()).toBe('Update failed: the download was cancelled');

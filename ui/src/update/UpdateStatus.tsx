@@ -23,7 +23,7 @@ export function UpdateStatus({ hold, flow = installFlow }: UpdateStatusProps) {
     <div className="update-status" role={failed ? 'alert' : 'status'}>
       <p className="update-status-text">{statusText(state, hold)}</p>
       {state.phase === 'downloading' && (
-        <Button variant="outline" size="sm" onClick={flow.cancel}>
+        <Button variant="outline" size="sm" aria-label="Cancel download" onClick={flow.cancel}>
           Cancel
         </Button>
       )}

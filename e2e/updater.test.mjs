@@ -364,6 +364,9 @@ describe('a release that fails', () => {
     record(
       `${manifest === 'good' ? mode : `${manifest} manifest`}: "${shown}" after ${seconds.toFixed(1)} s, UI process peak ${(peakKiB(pid) / 1024).toFixed(0)} MiB`,
     );
+    // Before these limits an endless body took this process to 4.24 GB; no
+    // body is held in memory now, so even the archive limit is far off.
+    assert.ok(peakKiB(pid) < 256 * 1024, `peak ${peakKiB(pid)} kB`);
     return seconds;
   }
 

@@ -49,7 +49,9 @@ it('an update installed during a focus period restarts only once it is over, on 
   await userEvent.click(screen.getByRole('button', { name: 'Install Now' }));
   await hostDoes(() => host.reply(CHECK, release(2)));
   const channel = (host.commands(INSTALL)[0].args as { onEvent: Channel }).onEvent;
-  await hostDoes(() => host.emit(`__channel__:${channel.id}`, { event: 'Started', data: { contentLength: 2_000_000 } }));
+  await hostDoes(() =>
+    host.emit(`__channel__:${channel.id}`, { event: 'Started', data: { contentLength: 2_000_000 } }),
+  );
 
   // A countdown starts while the download runs; the progress stays in sight.
   act(() => {

@@ -135,8 +135,7 @@ export function statusText(state: InstallState, hold: RestartHold): string {
       return '';
     case 'downloading': {
       const { received, total } = state;
-      if (total === null || total <= 0)
-        return received === 0 ? 'Downloading…' : `Downloading… ${formatSize(received)}`;
+      if (total === null || total <= 0) return received === 0 ? 'Downloading…' : `Downloading… ${formatSize(received)}`;
       const percent = Math.min(100, Math.floor((received / total) * 100));
       return `Downloading ${formatSize(received)} of ${formatSize(total)} (${percent}%)`;
     }

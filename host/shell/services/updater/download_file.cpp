@@ -37,7 +37,8 @@ Status DownloadFile::append(std::string_view piece) {
   while (!piece.empty()) {
     const ssize_t n = write(fd_, piece.data(), piece.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Status::failure("cannot write the update archive to " + path_.string() + ": " + std::strerror(errno));
+    if (n <= 0)
+      return Status::failure("cannot write the update archive to " + path_.string() + ": " + std::strerror(errno));
     piece.remove_prefix(std::size_t(n));
   }
   return Status::success();

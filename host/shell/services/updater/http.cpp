@@ -26,9 +26,7 @@ struct Transfer {
 
 bool success_status(long status) { return status >= 200 && status <= 299; }
 
-std::string too_large_text(const HttpRequest& r) {
-  return r.body_name + " is larger than " + size_text(*r.max_body);
-}
+std::string too_large_text(const HttpRequest& r) { return r.body_name + " is larger than " + size_text(*r.max_body); }
 
 std::string trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);

@@ -16,6 +16,7 @@ namespace nivo::shell::updater {
 namespace {
 
 using namespace std::chrono_literals;
+constexpr std::uint64_t kLimit = std::uint64_t{64} * 1024;
 using Clock = std::chrono::steady_clock;
 
 // A plain-HTTP server on 127.0.0.1 that answers every request with what
@@ -32,8 +33,8 @@ class RawServer {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(listener_, 4);
+    EXPECT_EQ(bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(listen(listener_, 4), 0);
     socklen_t len = sizeof addr;
     getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
@@ -83,7 +84,7 @@ HttpRequest request_to(const RawServer& server) {
   r.url = server.url();
   r.allow_http = true;
   r.body_name = "the update archive";
-  r.max_body = 64 * 1024;
+  r.max_body = kLimit;
   return r;
 }
 
@@ -126,7 +127,7 @@ TEST(HttpLimits, ABodyWithNoEndStopsAtTheLimit) {
     });
     ASSERT_FALSE(r.ok()) << keep_body;
     EXPECT_EQ(r.error(), "the update archive is larger than 64 KiB");
-    EXPECT_LE(passed_on, 64u * 1024);
+    EXPECT_LE(passed_on, kLimit);
   }
 }
 
@@ -141,11 +142,11 @@ TEST(HttpLimits, AnErrorPageOverTheLimitIsCutShortAndStillAnswers) {
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(r.value().status, 404);
   EXPECT_EQ(r.value().reason, "Not Found");
-  EXPECT_LE(r.value().body.size(), 64u * 1024);
+  EXPECT_LE(r.value().body.size(), kLimit);
 }
 
 TEST(HttpLimits, ABodyWithinTheLimitArrivesWhole) {
-  const std::string body(64 * 1024, 'y');
+  const std::string body(kLimit, 'y');
   RawServer server([&](const RawServer::Send& send, const std::atomic<bool>&) {
     send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   });
@@ -188,7 +189,7 @@ TEST(HttpLimits, KeepGoingFalseCancelsAndAPieceCanEndTheTransfer) {
   HttpRequest request = request_to(server);
   request.max_body.reset();
   std::atomic<std::uint64_t> received{0};
-  request.keep_going = [&] { return received < 8 * 1024; };
+  request.keep_going = [&] { return received < kLimit / 8; };
   const auto cancelled = http_get(request, [&](const HttpResponse&, std::string_view piece) {
     received += piece.size();
     return Status::success();
@@ -215,8 +216,7 @@ TEST(StallWatch, CountsTheBytesOfEachWindow) {
     std::vector<Step> steps;
   } cases[] = {
       {"a quiet start stalls after one window", {{0, 0, false}, {999, 0, false}, {1000, 0, true}}},
-      {"enough bytes start a new window",
-       {{0, 0, false}, {900, 10, false}, {1800, 10, false}, {1900, 10, true}}},
+      {"enough bytes start a new window", {{0, 0, false}, {900, 10, false}, {1800, 10, false}, {1900, 10, true}}},
       {"a trickle below the floor stalls", {{0, 0, false}, {500, 4, false}, {1000, 9, true}}},
       {"a steady flow never stalls", {{0, 0, false}, {600, 10, false}, {1200, 20, false}, {1800, 30, false}}},
   };
@@ -232,7 +232,7 @@ TEST(StallWatch, CountsTheBytesOfEachWindow) {
 TEST(SizeText, SaysTheLimitPlainly) {
   EXPECT_EQ(size_text(std::uint64_t{256} << 20), "256 MiB");
   EXPECT_EQ(size_text(1 << 20), "1 MiB");
-  EXPECT_EQ(size_text(64 * 1024), "64 KiB");
+  EXPECT_EQ(size_text(kLimit), "64 KiB");
   EXPECT_EQ(size_text(100), "100 bytes");
 }
 

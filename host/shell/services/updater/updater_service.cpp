@@ -316,18 +316,18 @@ void UpdaterService::register_commands(CommandTable& table) {
     });
   });
 
-  table.add_async(
-      plugin_key("updater", "download"), [s, keep_going](const Invocation& call, const Responder& responder) {
-        auto update = resource_arg<FoundUpdate>(call, "rid");
-        const Channel channel = channel_arg(call, "onEvent");
-        auto resources = managed<ResourceTable>(call, "resources");
-        HttpRequest request = request_options(call, *s, while_open(keep_going, resources, call));
-        s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
-          auto bytes = download_verified(*s, request, update->release, channel, app);
-          if (!bytes.ok()) return responder.reject(bytes.error());
-          responder.resolve(resources->add(std::make_shared<VerifiedBytes>(std::move(bytes.value()))));
-        });
-      });
+  table.add_async(plugin_key("updater", "download"),
+                  [s, keep_going](const Invocation& call, const Responder& responder) {
+                    auto update = resource_arg<FoundUpdate>(call, "rid");
+                    const Channel channel = channel_arg(call, "onEvent");
+                    auto resources = managed<ResourceTable>(call, "resources");
+                    HttpRequest request = request_options(call, *s, while_open(keep_going, resources, call));
+                    s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
+                      auto bytes = download_verified(*s, request, update->release, channel, app);
+                      if (!bytes.ok()) return responder.reject(bytes.error());
+                      responder.resolve(resources->add(std::make_shared<VerifiedBytes>(std::move(bytes.value()))));
+                    });
+                  });
 
   table.add_async(plugin_key("updater", "install"), [s](const Invocation& call, const Responder& responder) {
     (void)resource_arg<FoundUpdate>(call, "updateRid");

@@ -348,9 +348,13 @@ describe('a release that fails', () => {
     resetPeak(pid);
     const began = Date.now();
     await clickButton(program, (await dialogShown(program)) ? 'Install Now' : 'Try again');
+    // The slowest answer of the page while the download ran: whether it froze.
+    let slowest = 0;
     const shown = await waitFor(
       async () => {
+        const asked = Date.now();
         const text = await status(program);
+        slowest = Math.max(slowest, Date.now() - asked);
         return text.startsWith('Update failed: ') && text;
       },
       { what: `the failure of ${mode}`, timeout, interval: 100 },
@@ -362,11 +366,13 @@ describe('a release that fails', () => {
     const state = await program.invoke('get_timer_v2_state');
     assert.equal(state.ok, true, 'the program still answers');
     record(
-      `${manifest === 'good' ? mode : `${manifest} manifest`}: "${shown}" after ${seconds.toFixed(1)} s, UI process peak ${(peakKiB(pid) / 1024).toFixed(0)} MiB`,
+      `${manifest === 'good' ? mode : `${manifest} manifest`}: "${shown}" after ${seconds.toFixed(1)} s, UI process peak ${(peakKiB(pid) / 1024).toFixed(0)} MiB, page answered within ${slowest} ms`,
     );
     // Before these limits an endless body took this process to 4.24 GB; no
     // body is held in memory now, so even the archive limit is far off.
     assert.ok(peakKiB(pid) < 256 * 1024, `peak ${peakKiB(pid)} kB`);
+    // A flood of progress events once froze the page for seconds on end.
+    assert.ok(slowest < 5000, `the page took ${slowest} ms to answer`);
     return seconds;
   }
 

@@ -9,6 +9,7 @@
 #include <asio/thread_pool.hpp>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -164,6 +165,17 @@ Result<VerifiedBytes> download_verified(const UpdaterSettings& s, HttpRequest re
   auto send = [&](const Json& message) {
     if (Status s = channel.send(app, message); !s.ok()) log_line("failed to send download progress: " + s.error());
   };
+  // The page redraws for every event, and a fast link brings thousands of
+  // pieces a second: pieces that follow the last event within the interval
+  // are summed into the next one, so the counts stay exact.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> last_sent;
+  std::uint64_t unsent = 0;
+  auto send_progress = [&] {
+    send(Json{{"event", "Progress"}, {"data", Json{{"chunkLength", unsent}}}});
+    unsent = 0;
+    last_sent = Clock::now();
+  };
   auto response = s.http(request, [&](const HttpResponse& head, std::string_view piece) {
     if (head.status < 200 || head.status > 299) return Status::success();
     if (!started) {
@@ -171,7 +183,8 @@ Result<VerifiedBytes> download_verified(const UpdaterSettings& s, HttpRequest re
       Json length = head.content_length ? Json(*head.content_length) : Json(nullptr);
       send(Json{{"event", "Started"}, {"data", Json{{"contentLength", length}}}});
     }
-    send(Json{{"event", "Progress"}, {"data", Json{{"chunkLength", piece.size()}}}});
+    unsent += piece.size();
+    if (!last_sent || Clock::now() - *last_sent >= s.progress_interval) send_progress();
     return file->append(piece);
   });
   if (!response.ok()) return R::failure(response.error());
@@ -179,6 +192,7 @@ Result<VerifiedBytes> download_verified(const UpdaterSettings& s, HttpRequest re
   if (r.status < 200 || r.status > 299)
     return R::failure("Download request failed with status: " + std::to_string(r.status) +
                       (r.reason.empty() ? "" : " " + r.reason));
+  if (unsent > 0) send_progress();
   send(Json{{"event", "Finished"}});
   auto bytes = file->contents();
   if (!bytes.ok()) return R::failure(bytes.error());

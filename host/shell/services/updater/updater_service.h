@@ -3,6 +3,7 @@
 // archive with progress over a channel, checks the minisign signature and
 // replaces the installed bundle. Closing the update's rid while its archive
 // downloads cancels the download.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,8 @@ struct UpdaterSettings {
   RunPrivileged run_privileged;
   HttpGet http = http_get;
   StallLimit stall;
+  // The least time between two progress events; pieces in between are summed.
+  std::chrono::milliseconds progress_interval{100};
   MovePath move = move_path;
   // Where network and disk work runs: off the runtime, so a long download
   // never holds up the countdown's ticks. Empty: the service's own worker

@@ -237,6 +237,7 @@ TEST_F(Updater, DownloadsWithEventsVerifiesAndInstalls) {
                            archive.size(),
                            {archive.substr(0, third), archive.substr(third, third), archive.substr(2 * third)}});
   auto s = settings();
+  s.progress_interval = std::chrono::milliseconds(0);
   s.temp_dir = dir.path() / "tmp";
   std::filesystem::create_directories(s.temp_dir);
   std::vector<std::string> during;
@@ -274,6 +275,32 @@ TEST_F(Updater, DownloadsWithEventsVerifiesAndInstalls) {
   EXPECT_EQ(requests[1].max_body, kMaxArchiveBytes);
   EXPECT_FALSE(requests[1].keep_body);
   EXPECT_EQ(requests[1].stall->window, kStallWindow);
+}
+
+TEST_F(Updater, SumsPiecesThatFollowTheLastProgressEventClosely) {
+  std::string signature;
+  const std::string archive = signed_archive(signature);
+  answers.push_back(manifest("1.2.0", signature));
+  std::vector<std::string> pieces;
+  const std::size_t step = archive.size() / 4 + 1;
+  for (std::size_t at = 0; at < archive.size(); at += step) pieces.push_back(archive.substr(at, step));
+  ASSERT_EQ(pieces.size(), 4u);
+  answers.push_back(Answer{std::nullopt, 200, "OK", archive.size(), pieces});
+  auto s = settings();
+  s.progress_interval = std::chrono::hours(1);
+  const auto t = table(s);
+  const Reply found = run(t, "plugin:updater|check");
+  const Reply installed =
+      run(t, "plugin:updater|download_and_install", Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:3"}});
+  ASSERT_TRUE(installed.ok) << installed.value;
+  // The first piece at once, the rest summed before "Finished".
+  const auto event = [](const std::string& json) { return "__channel__:3 " + json; };
+  const auto progress = [&](std::size_t n) {
+    return event(R"({"event":"Progress","data":{"chunkLength":)" + std::to_string(n) + "}}");
+  };
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        event(R"({"event":"Started","data":{"contentLength":)" + std::to_string(archive.size()) + "}}"),
+                        progress(step), progress(archive.size() - step), event(R"({"event":"Finished"})")}));
 }
 
 TEST_F(Updater, ClosingTheUpdateCancelsItsDownload) {

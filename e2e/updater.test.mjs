@@ -342,12 +342,14 @@ describe('a release that fails', () => {
 
   // Starts the install from the prompt or, after a failure, from "Try again";
   // waits for the failure and checks what it left.
-  async function failsWith(mode, error, { timeout = 30000, manifest = 'good' } = {}) {
+  // `meanwhile` runs once the install has started.
+  async function failsWith(mode, error, { timeout = 30000, manifest = 'good', meanwhile } = {}) {
     server.archiveMode = mode;
     server.manifestMode = manifest;
     resetPeak(pid);
     const began = Date.now();
     await clickButton(program, (await dialogShown(program)) ? 'Install Now' : 'Try again');
+    await meanwhile?.();
     // The slowest answer of the page while the download ran: whether it froze.
     let slowest = 0;
     const shown = await waitFor(
@@ -400,6 +402,15 @@ describe('a release that fails', () => {
       'trickle',
       `the update archive stopped arriving: fewer than 16 bytes a second for ${stall / 1000} s`,
     );
+  });
+
+  it('"Cancel" ends a download under way', async () => {
+    await failsWith('slow', 'the download was cancelled', {
+      meanwhile: async () => {
+        await waitFor(async () => / of .*%\)$/.test(await status(program)), { what: 'the download under way' });
+        await clickButton(program, 'Cancel');
+      },
+    });
   });
 
   it('a 100 MB manifest fails the second check at its size limit', async () => {

@@ -1,5 +1,8 @@
 #include "updater.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "base/log.h"
@@ -11,6 +14,25 @@ namespace nivo::app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// How long a download may stall. End-to-end tests of test builds shorten it
+// through NIVO_UPDATER_STALL_MS, the way NIVO_TICK_MS shortens the tick.
+shell::updater::StallLimit stall_limit() {
+  shell::updater::StallLimit limit;
+#ifdef NIVO_TEST_SEAMS
+  if (const char* text = std::getenv("NIVO_UPDATER_STALL_MS")) {
+    std::int64_t ms = 0;
+    const char* end = text + std::strlen(text);
+    const auto [stop, error] = std::from_chars(text, end, ms);
+    if (error == std::errc() && stop == end && ms > 0) limit.window = std::chrono::milliseconds(ms);
+  }
+#endif
+  return limit;
+}
+
+}  // namespace
+
 shell::updater::UpdaterSettings updater_settings() {
   const config::UpdaterConfig c = config::builtin_updater_config();
   shell::updater::UpdaterSettings s;
@@ -19,6 +41,7 @@ shell::updater::UpdaterSettings updater_settings() {
   s.ca_file = c.ca_file;
   s.current_version = config::kVersion;
   s.user_agent = std::string("nivo-timer-updater/") + config::kVersion;
+  s.stall = stall_limit();
   s.executable = os::executable_path();
   s.privileged_replace = {s.executable.string(), kReplaceBundleFlag};
   return s;

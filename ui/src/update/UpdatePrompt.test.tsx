@@ -3,7 +3,9 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, type MockInstance, vi } from 'vitest';
 import type { Channel } from '../host/bridge';
 import { type FakeHost, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
+import { formatSize, InstallFlow, type RestartHold, statusText } from './installFlow';
 import { UpdatePrompt } from './UpdatePrompt';
+import { UpdateStatus } from './UpdateStatus';
 import { checkUpdate, type DownloadEvent, type UpdateMetadata } from './updater';
 
 const CHECK = 'plugin:updater|check';
@@ -24,6 +26,7 @@ let log: MockInstance<typeof console.log>;
 let logError: MockInstance<typeof console.error>;
 
 beforeEach(() => {
+  flow = new InstallFlow();
   host = installFakeHost('linux');
   host.hold(CHECK);
   host.hold(INSTALL);
@@ -43,16 +46,29 @@ async function answerCheck(value: UpdateMetadata | null): Promise<void> {
   });
 }
 
-async function mountWithUpdate(): Promise<void> {
-  render(<UpdatePrompt />);
+let flow: InstallFlow;
+
+/** The prompt and the status line as the page mounts them, sharing one install. */
+function Page({ hold = null }: { hold?: RestartHold }) {
+  return (
+    <>
+      <UpdatePrompt flow={flow} />
+      <UpdateStatus flow={flow} hold={hold} />
+    </>
+  );
+}
+
+async function mountWithUpdate(hold: RestartHold = null) {
+  const view = render(<Page hold={hold} />);
   await answerCheck(release(1));
+  return view;
 }
 
 /** Clicks "Install Now", answers the second check and returns the download's channel. */
 async function installNow(): Promise<(event: DownloadEvent) => void> {
   await userEvent.click(screen.getByRole('button', { name: 'Install Now' }));
   await answerCheck(release(2));
-  const call = host.commands(INSTALL)[0];
+  const call = host.commands(INSTALL).at(-1)!;
   const args = call.args as { rid: number; onEvent: Channel };
   expect(args.rid).toBe(2);
   return (event) => {
@@ -60,7 +76,16 @@ async function installNow(): Promise<(event: DownloadEvent) => void> {
   };
 }
 
-const status = () => document.querySelector('.update-status')?.textContent;
+async function answerInstall(error?: string): Promise<void> {
+  await act(async () => {
+    if (error === undefined) host.reply(INSTALL, null);
+    else host.refuse(INSTALL, error);
+    await settle();
+  });
+}
+
+const status = () => document.querySelector('.update-status-text')?.textContent;
+const buttons = () => [...document.querySelectorAll('.update-status button')].map((b) => b.textContent);
 
 describe('UpdatePrompt', () => {
   it.each([
@@ -75,14 +100,14 @@ describe('UpdatePrompt', () => {
       },
     ],
   ])('shows nothing for %s', async (_, answer) => {
-    const { container } = render(<UpdatePrompt />);
+    const { container } = render(<Page />);
     await answer();
     expect(container).toBeEmptyDOMElement();
     expect(screen.queryByRole('alertdialog')).toBeNull();
   });
 
   it('logs a failed check', async () => {
-    render(<UpdatePrompt />);
+    render(<Page />);
     await act(async () => {
       host.refuse(CHECK, 'Updater does not have any endpoints set.');
       await settle();
@@ -116,65 +141,116 @@ describe('UpdatePrompt', () => {
     expect(screen.getByRole('alertdialog')).toBeInTheDocument();
   });
 
-  it('counts the download up, then restarts', async () => {
+  it('counts the download in KB/MB with a percentage, then restarts', async () => {
     await mountWithUpdate();
     const send = await installNow();
     expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(status()).toBe('Downloading…');
+    expect(buttons()).toEqual(['Cancel']);
 
     const seen: Array<string | undefined> = [];
-    send({ event: 'Started', data: { contentLength: 600 } });
+    send({ event: 'Started', data: { contentLength: 3_400_000 } });
     seen.push(status());
-    for (const chunkLength of [100, 200, 300]) {
+    for (const chunkLength of [1_000_000, 400_000, 2_000_000]) {
       send({ event: 'Progress', data: { chunkLength } });
       seen.push(status());
     }
     send({ event: 'Finished' });
     seen.push(status());
     expect(seen).toEqual([
-      'Started',
-      'Downloading 0 from 600',
-      'Downloading 100 from 600',
-      'Downloading 300 from 600',
-      'Finished, restarting...',
+      'Downloading 0 KB of 3.4 MB (0%)',
+      'Downloading 1.0 MB of 3.4 MB (29%)',
+      'Downloading 1.4 MB of 3.4 MB (41%)',
+      'Downloading 3.4 MB of 3.4 MB (100%)',
+      'Installing…',
     ]);
-    expect(log).toHaveBeenCalledWith('started downloading 600 bytes');
-    expect(log).toHaveBeenLastCalledWith('downloaded 600 from 600');
+    expect(buttons()).toEqual([]);
+    expect(log).toHaveBeenCalledWith('started downloading 3400000 bytes');
+    expect(log).toHaveBeenLastCalledWith('downloaded 3400000 from 3400000');
 
     expect(host.commands(RESTART)).toHaveLength(0);
-    await act(async () => {
-      host.reply(INSTALL, null);
-      await settle();
-    });
+    await answerInstall();
+    expect(status()).toBe('Finished, restarting...');
     expect(host.commands(RESTART)).toHaveLength(1);
   });
 
-  it('without a length counts from 0', async () => {
+  it('without a length says "Downloading…" with the count so far', async () => {
     await mountWithUpdate();
     const send = await installNow();
     send({ event: 'Started', data: { contentLength: null } });
-    send({ event: 'Progress', data: { chunkLength: 10 } });
-    expect(status()).toBe('Downloading 0 from 0');
-    send({ event: 'Progress', data: { chunkLength: 5 } });
-    expect(status()).toBe('Downloading 10 from 0');
+    expect(status()).toBe('Downloading…');
+    send({ event: 'Progress', data: { chunkLength: 512_000 } });
+    expect(status()).toBe('Downloading… 512 KB');
     expect(log).toHaveBeenCalledWith('started downloading null bytes');
   });
 
-  it('a refused install keeps the last status and does not restart', async () => {
+  it.each([
+    ['a 404 download', 'Download request failed with status: 404 Not Found', false],
+    ['a tampered archive', 'the update signature does not match the downloaded archive', true],
+    ['a download that stalls', 'the update archive stopped arriving: fewer than 16 bytes a second for 30 s', false],
+  ])('shows %s as a failure with the buttons back, never as a restart', async (_, error, finished) => {
     await mountWithUpdate();
     const send = await installNow();
-    send({ event: 'Started', data: { contentLength: 1 } });
-    send({ event: 'Progress', data: { chunkLength: 1 } });
-    send({ event: 'Finished' });
-    await act(async () => {
-      host.refuse(INSTALL, 'the update signature does not match the downloaded archive');
-      await settle();
-    });
-    expect(status()).toBe('Finished, restarting...');
-    expect(logError).toHaveBeenCalledWith(
-      'Failed to install update:',
-      'the update signature does not match the downloaded archive',
-    );
+    send({ event: 'Started', data: { contentLength: 10 } });
+    send({ event: 'Progress', data: { chunkLength: 5 } });
+    if (finished) send({ event: 'Finished' });
+    await answerInstall(error);
+    expect(status()).toBe(`Update failed: ${error}`);
+    expect(screen.getByRole('alert')).toHaveTextContent(`Update failed: ${error}`);
+    expect(buttons()).toEqual(['Later', 'Try again']);
+    expect(logError).toHaveBeenCalledWith('Failed to install update:', error);
     expect(host.commands(RESTART)).toHaveLength(0);
+  });
+
+  it('"Try again" checks and downloads anew; "Later" puts the failure away', async () => {
+    await mountWithUpdate();
+    await installNow();
+    await answerInstall('Download request failed with status: 404 Not Found');
+    await userEvent.click(screen.getByRole('button', { name: 'Try again' }));
+    expect(status()).toBe('Downloading…');
+    await answerCheck(release(3));
+    expect(host.commands(INSTALL).map((c) => (c.args as { rid: number }).rid)).toEqual([2, 3]);
+    await answerInstall('Download request failed with status: 404 Not Found');
+    await userEvent.click(screen.getByRole('button', { name: 'Later' }));
+    expect(document.querySelector('.update-status')).toBeNull();
+  });
+
+  it('"Cancel" closes the update the host is downloading', async () => {
+    await mountWithUpdate();
+    const send = await installNow();
+    send({ event: 'Started', data: { contentLength: 1000 } });
+    await userEvent.click(screen.getByRole('button', { name: 'Cancel download' }));
+    expect(host.commands('plugin:resources|close')).toEqual([{ command: 'plugin:resources|close', args: { rid: 2 } }]);
+    await answerInstall('the download was cancelled');
+    expect(status()).toBe('Update failed: the download was cancelled');
+  });
+
+  it.each<[Exclude<RestartHold, null>, string]>([
+    ['countdown', 'Update installed; restarting when this countdown ends'],
+    ['completion', 'Update installed; restarting when you continue'],
+  ])('an install that ends during a %s waits for it to be over', async (hold, text) => {
+    const { rerender } = await mountWithUpdate();
+    await installNow();
+    rerender(<Page hold={hold} />);
+    await answerInstall();
+    expect(status()).toBe(text);
+    expect(host.commands(RESTART)).toHaveLength(0);
+    rerender(<Page hold={null} />);
+    await act(settle);
+    expect(status()).toBe('Finished, restarting...');
+    expect(host.commands(RESTART)).toHaveLength(1);
+  });
+
+  it('a page frame mounted while an install waits offers nothing again', async () => {
+    const { unmount } = await mountWithUpdate('countdown');
+    await installNow();
+    await answerInstall();
+    unmount();
+    render(<Page hold="countdown" />);
+    await act(settle);
+    expect(host.commands(CHECK)).toHaveLength(2);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(status()).toBe('Update installed; restarting when this countdown ends');
   });
 
   it('stops when the second check finds nothing', async () => {
@@ -183,6 +259,26 @@ describe('UpdatePrompt', () => {
     await answerCheck(null);
     expect(host.commands(INSTALL)).toHaveLength(0);
     expect(status()).toBeUndefined();
+  });
+});
+
+describe('the status text', () => {
+  it.each([
+    [0, '0 KB'],
+    [400, '0 KB'],
+    [512_000, '512 KB'],
+    [999_499, '999 KB'],
+    [1_000_000, '1.0 MB'],
+    [6_450_000, '6.5 MB'],
+    [268_435_456, '268 MB'],
+  ])('%i bytes read "%s"', (bytes, text) => {
+    expect(formatSize(bytes)).toBe(text);
+  });
+
+  it('never passes 100 % when more arrives than was announced', () => {
+    expect(statusText({ phase: 'downloading', received: 1500, total: 1000 }, null)).toBe(
+      'Downloading 2 KB of 1 KB (100%)',
+    );
   });
 });
 

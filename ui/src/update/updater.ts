@@ -45,6 +45,9 @@ export class Update implements UpdateMetadata {
   }
 }
 
+/** Ends a download under way: the host stops once the update it names is closed. */
+export const cancelDownload = (update: Update) => invoke<null>('plugin:resources|close', { rid: update.rid });
+
 /** Asks the host for a newer release; resolves to nothing when there is none. */
 export async function checkUpdate(): Promise<Update | null> {
   const metadata = await invoke<UpdateMetadata | null>('plugin:updater|check');

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <memory>
@@ -13,10 +14,19 @@ namespace {
 
 struct Transfer {
   CURL* curl = nullptr;
+  const HttpRequest* request = nullptr;
   HttpResponse head;
   std::string body;
+  std::uint64_t received = 0;  // of the current response's body
   const OnChunk* on_chunk = nullptr;
+  std::optional<StallWatch> stall;
+  // Set by a callback that ends the transfer; the reason it fails with.
+  std::optional<Error> ended;
 };
+
+bool success_status(long status) { return status >= 200 && status <= 299; }
+
+std::string too_large_text(const HttpRequest& r) { return r.body_name + " is larger than " + size_text(*r.max_body); }
 
 std::string trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
@@ -31,12 +41,24 @@ bool iequals(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A successful response whose announced length is over the limit: it fails
+// before the body, however slowly the body would come.
+bool too_large_announced(Transfer& t) {
+  const HttpRequest& r = *t.request;
+  if (!r.max_body || !t.head.content_length || *t.head.content_length <= *r.max_body) return false;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &t.head.status);
+  if (!success_status(t.head.status)) return false;
+  t.ended = too_large_text(r);
+  return true;
+}
+
 // Each header line; a status line starts a new response (after a redirect).
 std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::string_view line(data, size * count);
   if (line.rfind("HTTP/", 0) == 0) {
     t->head.content_length.reset();
+    t->received = 0;
     const auto first = line.find(' ');
     const auto second = first == std::string_view::npos ? first : line.find(' ', first + 1);
     t->head.reason = second == std::string_view::npos ? "" : trim(line.substr(second + 1));
@@ -45,6 +67,7 @@ std::size_t on_header_line(char* data, std::size_t size, std::size_t count, void
   const auto colon = line.find(':');
   if (colon != std::string_view::npos && iequals(trim(line.substr(0, colon)), "content-length"))
     t->head.content_length = parse_content_length(trim(line.substr(colon + 1)));
+  if (trim(line).empty() && too_large_announced(*t)) return 0;  // the end of the headers
   return line.size();
 }
 
@@ -53,19 +76,50 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   const std::string_view piece(data, size * count);
   if (piece.empty()) return 0;
   curl_easy_getinfo(t->curl, CURLINFO_RESPONSE_CODE, &t->head.status);
-  // One allocation of the announced size rather than doubling growth, which
-  // would briefly hold twice the archive.
-  constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 30;
-  if (t->body.empty() && t->head.content_length && *t->head.content_length <= kMaxReserve)
-    t->body.reserve(*t->head.content_length);
-  t->body.append(piece);
-  if (*t->on_chunk) (*t->on_chunk)(t->head, piece);
+  const HttpRequest& r = *t->request;
+  if (r.max_body) {
+    // An error page is only cut short.
+    const bool over = t->received + piece.size() > *r.max_body;
+    if (success_status(t->head.status) && over) {
+      t->ended = too_large_text(r);
+      return 0;
+    }
+    if (over) {
+      t->head.body = std::move(t->body);
+      t->ended = Error();  // an empty reason: the response so far is the answer
+      return 0;
+    }
+  }
+  t->received += piece.size();
+  if (r.keep_body) {
+    // One allocation of the announced size rather than doubling growth,
+    // which would briefly hold twice the body.
+    if (t->body.empty() && t->head.content_length && (!r.max_body || *t->head.content_length <= *r.max_body))
+      t->body.reserve(*t->head.content_length);
+    t->body.append(piece);
+  }
+  if (*t->on_chunk) {
+    if (Status s = (*t->on_chunk)(t->head, piece); !s.ok()) {
+      t->ended = s.error();
+      return 0;
+    }
+  }
   return piece.size();
 }
 
-int on_progress(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  const auto& keep_going = static_cast<const HttpRequest*>(request)->keep_going;
-  return keep_going && !keep_going() ? 1 : 0;
+// Called about once a second even while nothing arrives, and with every piece.
+int on_progress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  const auto& keep_going = t->request->keep_going;
+  if (keep_going && !keep_going()) {
+    t->ended = kCancelledError;
+    return 1;
+  }
+  if (t->stall && t->stall->stalled(std::chrono::steady_clock::now(), std::uint64_t(downloaded))) {
+    t->ended = t->stall->error_text(t->request->body_name);
+    return 1;
+  }
+  return 0;
 }
 
 void ensure_global_init() {
@@ -90,6 +144,30 @@ std::optional<std::uint64_t> parse_content_length(std::string_view value) {
   return n;
 }
 
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kKiB = 1024;
+  constexpr std::uint64_t kMiB = kKiB * kKiB;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  if (bytes >= kKiB && bytes % kKiB == 0) return std::to_string(bytes / kKiB) + " KiB";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
+bool StallWatch::stalled(std::chrono::steady_clock::time_point now, std::uint64_t bytes) {
+  const std::uint64_t needed = limit_.min_bytes_per_second * std::uint64_t(limit_.window.count()) / 1000;
+  if (!since_ || bytes - bytes_at_since_ >= std::max<std::uint64_t>(needed, 1)) {
+    since_ = now;
+    bytes_at_since_ = bytes;
+    return false;
+  }
+  return now - *since_ >= limit_.window;
+}
+
+std::string StallWatch::error_text(const std::string& body_name) const {
+  const auto seconds = (limit_.window.count() + 999) / 1000;
+  return body_name + " stopped arriving: fewer than " + std::to_string(limit_.min_bytes_per_second) +
+         " bytes a second for " + std::to_string(seconds) + " s";
+}
+
 Result<HttpResponse> http_get(const HttpRequest& request, const OnChunk& on_chunk) {
   ensure_global_init();
   std::unique_ptr<CURL, CurlCloser> curl(curl_easy_init());
@@ -97,7 +175,9 @@ Result<HttpResponse> http_get(const HttpRequest& request, const OnChunk& on_chun
   CURL* c = curl.get();
   Transfer t;
   t.curl = c;
+  t.request = &request;
   t.on_chunk = &on_chunk;
+  if (request.stall) t.stall.emplace(*request.stall);
 
   std::unique_ptr<curl_slist, ListCloser> list;
   auto add = [&](const std::string& line) { list.reset(curl_slist_append(list.release(), line.c_str())); };
@@ -128,13 +208,15 @@ Result<HttpResponse> http_get(const HttpRequest& request, const OnChunk& on_chun
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &t);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(c, CURLOPT_WRITEDATA, &t);
-  if (request.keep_going) {
+  if (request.keep_going || request.stall) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<HttpRequest*>(&request));
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
   }
 
   const CURLcode rc = curl_easy_perform(c);
+  if (t.ended && !t.ended->empty()) return Result<HttpResponse>::failure(*t.ended);
+  if (t.ended) return std::move(t.head);  // an error page cut short at the limit
   if (rc != CURLE_OK)
     return Result<HttpResponse>::failure(std::string("error sending request: ") + curl_easy_strerror(rc));
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &t.head.status);

@@ -9,10 +9,12 @@
 #include <asio/thread_pool.hpp>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
 #include "base/log.h"
+#include "download_file.h"
 #include "manifest.h"
 #include "minisign.h"
 #include "shell/channel.h"
@@ -30,9 +32,10 @@ struct FoundUpdate {
   std::string current_version;
 };
 
-// Downloaded bytes whose signature has been checked.
+// A downloaded archive whose signature has been checked.
 struct VerifiedBytes {
-  std::string bytes;
+  std::shared_ptr<DownloadFile> file;
+  std::string_view bytes;  // the file's content
 };
 
 void replace_all(std::string& s, const std::string& from, const std::string& to) {
@@ -59,6 +62,7 @@ std::string percent_encode_version(const std::string& v) {
 HttpRequest request_options(const Invocation& call, const UpdaterSettings& s, std::function<bool()> keep_going) {
   HttpRequest r;
   r.keep_going = std::move(keep_going);
+  r.stall = s.stall;
   r.user_agent = s.user_agent;
   r.ca_file = s.ca_file;
   r.allow_http = s.dangerous_insecure_transport;
@@ -101,6 +105,8 @@ Json metadata(ResourceTable::Rid rid, const FoundUpdate& u) {
 Result<Json> check_for_release(const UpdaterSettings& s, HttpRequest base, const std::string& target,
                                bool allow_downgrades, const std::shared_ptr<ResourceTable>& resources) {
   if (!has_header(base, "Accept")) base.headers.emplace_back("Accept", "application/json");
+  base.max_body = kMaxManifestBytes;
+  base.body_name = "the release manifest";
   std::optional<Error> remembered;
   std::optional<Release> found;
   for (const auto& endpoint : s.endpoints) {
@@ -137,36 +143,64 @@ Result<Json> check_for_release(const UpdaterSettings& s, HttpRequest base, const
   return metadata(rid, *update);
 }
 
-// Downloads the archive with its events on `channel`, then checks it.
-Result<std::string> download_verified(const UpdaterSettings& s, HttpRequest request, const Release& release,
-                                      const Channel& channel, const AppHandle& app) {
+// Downloads the archive into a file beside the bundle (or in the temporary
+// folder when that one is not ours to write) with its events on `channel`,
+// then checks it.
+Result<VerifiedBytes> download_verified(const UpdaterSettings& s, HttpRequest request, const Release& release,
+                                        const Channel& channel, const AppHandle& app) {
+  using R = Result<VerifiedBytes>;
   if (!has_header(request, "Accept")) request.headers.emplace_back("Accept", "application/octet-stream");
   request.url = release.url;
+  request.max_body = kMaxArchiveBytes;
+  request.body_name = "the update archive";
+  request.keep_body = false;
+  std::vector<std::filesystem::path> folders;
+  if (auto bundle = find_bundle(s.executable); bundle.ok()) folders.push_back(bundle.value().parent_path());
+  folders.push_back(s.temp_dir);
+  auto created = DownloadFile::create(folders);
+  if (!created.ok()) return R::failure(created.error());
+  std::shared_ptr<DownloadFile> file = std::move(created.value());
+
   bool started = false;
   auto send = [&](const Json& message) {
     if (Status s = channel.send(app, message); !s.ok()) log_line("failed to send download progress: " + s.error());
   };
+  // The page redraws for every event, and a fast link brings thousands of
+  // pieces a second: pieces that follow the last event within the interval
+  // are summed into the next one, so the counts stay exact.
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> last_sent;
+  std::uint64_t unsent = 0;
+  auto send_progress = [&] {
+    send(Json{{"event", "Progress"}, {"data", Json{{"chunkLength", unsent}}}});
+    unsent = 0;
+    last_sent = Clock::now();
+  };
   auto response = s.http(request, [&](const HttpResponse& head, std::string_view piece) {
-    if (head.status < 200 || head.status > 299) return;
+    if (head.status < 200 || head.status > 299) return Status::success();
     if (!started) {
       started = true;
       Json length = head.content_length ? Json(*head.content_length) : Json(nullptr);
       send(Json{{"event", "Started"}, {"data", Json{{"contentLength", length}}}});
     }
-    send(Json{{"event", "Progress"}, {"data", Json{{"chunkLength", piece.size()}}}});
+    unsent += piece.size();
+    if (!last_sent || Clock::now() - *last_sent >= s.progress_interval) send_progress();
+    return file->append(piece);
   });
-  if (!response.ok()) return Result<std::string>::failure(response.error());
+  if (!response.ok()) return R::failure(response.error());
   const HttpResponse& r = response.value();
   if (r.status < 200 || r.status > 299)
-    return Result<std::string>::failure("Download request failed with status: " + std::to_string(r.status) +
-                                        (r.reason.empty() ? "" : " " + r.reason));
+    return R::failure("Download request failed with status: " + std::to_string(r.status) +
+                      (r.reason.empty() ? "" : " " + r.reason));
+  if (unsent > 0) send_progress();
   send(Json{{"event", "Finished"}});
-  if (Status v = verify_minisign(r.body, s.pubkey, release.signature); !v.ok())
-    return Result<std::string>::failure(v.error());
-  return r.body;
+  auto bytes = file->contents();
+  if (!bytes.ok()) return R::failure(bytes.error());
+  if (Status v = verify_minisign(bytes.value(), s.pubkey, release.signature); !v.ok()) return R::failure(v.error());
+  return VerifiedBytes{file, bytes.value()};
 }
 
-Status install_verified(const UpdaterSettings& s, const std::string& bytes) {
+Status install_verified(const UpdaterSettings& s, std::string_view bytes) {
   auto bundle = find_bundle(s.executable);
   if (!bundle.ok()) return Status::failure(bundle.error());
   return install_bundle(bytes,
@@ -190,6 +224,17 @@ void check_prerequisites(const UpdaterSettings& s) {
     for (const auto& e : s.endpoints)
       if (!is_https(e)) throw CommandError(kInsecureEndpointError);
   if (auto bundle = find_bundle(s.executable); !bundle.ok()) throw CommandError(bundle.error());
+}
+
+// Goes on while `keep_going` does and the update named by the call's "rid"
+// is still open: the page cancels a download by closing it.
+std::function<bool()> while_open(std::function<bool()> keep_going, const std::shared_ptr<ResourceTable>& resources,
+                                 const Invocation& call) {
+  const auto rid = ResourceTable::Rid(arg<std::uint64_t>(call, "rid"));
+  return [keep_going = std::move(keep_going), table = std::weak_ptr<ResourceTable>(resources), rid] {
+    auto t = table.lock();
+    return keep_going() && t && t->get<FoundUpdate>(rid) != nullptr;
+  };
 }
 
 void answer(const Responder& responder, const Result<Json>& result) {
@@ -285,18 +330,18 @@ void UpdaterService::register_commands(CommandTable& table) {
     });
   });
 
-  table.add_async(
-      plugin_key("updater", "download"), [s, keep_going](const Invocation& call, const Responder& responder) {
-        auto update = resource_arg<FoundUpdate>(call, "rid");
-        const Channel channel = channel_arg(call, "onEvent");
-        HttpRequest request = request_options(call, *s, keep_going);
-        auto resources = managed<ResourceTable>(call, "resources");
-        s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
-          auto bytes = download_verified(*s, request, update->release, channel, app);
-          if (!bytes.ok()) return responder.reject(bytes.error());
-          responder.resolve(resources->add(std::make_shared<VerifiedBytes>(VerifiedBytes{std::move(bytes.value())})));
-        });
-      });
+  table.add_async(plugin_key("updater", "download"),
+                  [s, keep_going](const Invocation& call, const Responder& responder) {
+                    auto update = resource_arg<FoundUpdate>(call, "rid");
+                    const Channel channel = channel_arg(call, "onEvent");
+                    auto resources = managed<ResourceTable>(call, "resources");
+                    HttpRequest request = request_options(call, *s, while_open(keep_going, resources, call));
+                    s->run_blocking([s, update, channel, request, resources, responder, app = call.app] {
+                      auto bytes = download_verified(*s, request, update->release, channel, app);
+                      if (!bytes.ok()) return responder.reject(bytes.error());
+                      responder.resolve(resources->add(std::make_shared<VerifiedBytes>(std::move(bytes.value()))));
+                    });
+                  });
 
   table.add_async(plugin_key("updater", "install"), [s](const Invocation& call, const Responder& responder) {
     (void)resource_arg<FoundUpdate>(call, "updateRid");
@@ -311,11 +356,12 @@ void UpdaterService::register_commands(CommandTable& table) {
                                                                                  const Responder& responder) {
     auto update = resource_arg<FoundUpdate>(call, "rid");
     const Channel channel = channel_arg(call, "onEvent");
-    HttpRequest request = request_options(call, *s, keep_going);
+    auto resources = managed<ResourceTable>(call, "resources");
+    HttpRequest request = request_options(call, *s, while_open(keep_going, resources, call));
     s->run_blocking([s, update, channel, request, responder, app = call.app] {
       auto bytes = download_verified(*s, request, update->release, channel, app);
       if (!bytes.ok()) return responder.reject(bytes.error());
-      Status installed = install_verified(*s, bytes.value());
+      Status installed = install_verified(*s, bytes.value().bytes);
       answer(responder, installed.ok() ? Result<Json>(Json(nullptr)) : Result<Json>::failure(installed));
     });
   });

@@ -1,7 +1,10 @@
 #pragma once
 // "updater": asks the release endpoint for a newer version, downloads its
 // archive with progress over a channel, checks the minisign signature and
-// replaces the installed bundle.
+// replaces the installed bundle. Closing the update's rid while its archive
+// downloads cancels the download.
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +20,10 @@ inline constexpr const char* kNoEndpointsError = "Updater does not have any endp
 inline constexpr const char* kInsecureEndpointError =
     "The configured updater endpoint must use a secure protocol like `https`.";
 inline constexpr const char* kNoReleaseError = "Could not fetch a valid release JSON from the remote";
+
+// Far above any honest bundle or manifest; what an endless body can cost.
+inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1} << 20;
 
 struct UpdaterSettings {
   std::vector<std::string> endpoints;
@@ -34,6 +41,9 @@ struct UpdaterSettings {
   std::vector<std::string> privileged_replace;
   RunPrivileged run_privileged;
   HttpGet http = http_get;
+  StallLimit stall;
+  // The least time between two progress events; pieces in between are summed.
+  std::chrono::milliseconds progress_interval{100};
   MovePath move = move_path;
   // Where network and disk work runs: off the runtime, so a long download
   // never holds up the countdown's ticks. Empty: the service's own worker

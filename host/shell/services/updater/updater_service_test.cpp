@@ -74,7 +74,8 @@ class Updater : public ::testing::Test {
       if (a.transport_error) return Result<HttpResponse>::failure(*a.transport_error);
       HttpResponse head{a.status, a.reason, a.content_length, ""};
       for (const auto& p : a.pieces) {
-        if (on_chunk) on_chunk(head, p);
+        if (on_chunk)
+          if (Status piece = on_chunk(head, p); !piece.ok()) return Result<HttpResponse>::failure(piece);
         head.body += p;
       }
       return head;
@@ -90,6 +91,15 @@ class Updater : public ::testing::Test {
 
   Reply run(const CommandTable& t, const std::string& command, Json args = Json::object()) {
     return call(t, app, command, std::move(args), runtime_.get());
+  }
+
+  // Download files anywhere under the test's folder.
+  std::vector<std::string> download_files() {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind(".nivo-timer-download-", 0) == 0)
+        found.push_back(std::filesystem::relative(e.path(), dir.path()).string());
+    return found;
   }
 
   std::string signed_archive(std::string& signature) {
@@ -226,7 +236,17 @@ TEST_F(Updater, DownloadsWithEventsVerifiesAndInstalls) {
                            "OK",
                            archive.size(),
                            {archive.substr(0, third), archive.substr(third, third), archive.substr(2 * third)}});
-  const auto t = table(settings());
+  auto s = settings();
+  s.progress_interval = std::chrono::milliseconds(0);
+  s.temp_dir = dir.path() / "tmp";
+  std::filesystem::create_directories(s.temp_dir);
+  std::vector<std::string> during;
+  s.http = [&, scripted = s.http](const HttpRequest& r, const OnChunk& on_chunk) {
+    auto response = scripted(r, on_chunk);
+    if (r.url == "https://releases.test/a.tar.gz") during = download_files();
+    return response;
+  };
+  const auto t = table(s);
   const Reply found = run(t, "plugin:updater|check");
   ASSERT_TRUE(found.ok) << found.value;
   const Reply installed =
@@ -246,6 +266,68 @@ TEST_F(Updater, DownloadsWithEventsVerifiesAndInstalls) {
   EXPECT_EQ(requests[1].headers,
             (std::vector<std::pair<std::string, std::string>>{{"Accept", "application/octet-stream"}}));
   EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.2.0");
+  // The archive streamed to a file beside the bundle, gone once installed;
+  // the body bounded, and kept only in that file.
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(during[0]).parent_path(), "");
+  EXPECT_TRUE(download_files().empty());
+  EXPECT_EQ(requests[0].max_body, kMaxManifestBytes);
+  EXPECT_EQ(requests[1].max_body, kMaxArchiveBytes);
+  EXPECT_FALSE(requests[1].keep_body);
+  EXPECT_EQ(requests[1].stall->window, kStallWindow);
+}
+
+TEST_F(Updater, SumsPiecesThatFollowTheLastProgressEventClosely) {
+  std::string signature;
+  const std::string archive = signed_archive(signature);
+  answers.push_back(manifest("1.2.0", signature));
+  std::vector<std::string> pieces;
+  const std::size_t step = archive.size() / 4 + 1;
+  for (std::size_t at = 0; at < archive.size(); at += step) pieces.push_back(archive.substr(at, step));
+  ASSERT_EQ(pieces.size(), 4u);
+  answers.push_back(Answer{std::nullopt, 200, "OK", archive.size(), pieces});
+  auto s = settings();
+  s.progress_interval = std::chrono::hours(1);
+  const auto t = table(s);
+  const Reply found = run(t, "plugin:updater|check");
+  const Reply installed =
+      run(t, "plugin:updater|download_and_install", Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:3"}});
+  ASSERT_TRUE(installed.ok) << installed.value;
+  // The first piece at once, the rest summed before "Finished".
+  const auto event = [](const std::string& json) { return "__channel__:3 " + json; };
+  const auto progress = [&](std::size_t n) {
+    return event(R"({"event":"Progress","data":{"chunkLength":)" + std::to_string(n) + "}}");
+  };
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        event(R"({"event":"Started","data":{"contentLength":)" + std::to_string(archive.size()) + "}}"),
+                        progress(step), progress(archive.size() - step), event(R"({"event":"Finished"})")}));
+}
+
+TEST_F(Updater, ClosingTheUpdateCancelsItsDownload) {
+  answers.push_back(manifest("1.2.0"));
+  auto s = settings();
+  Json rid;
+  std::vector<bool> going;
+  s.http = [&, scripted = s.http](const HttpRequest& r, const OnChunk& on_chunk) -> Result<HttpResponse> {
+    if (r.url != "https://releases.test/a.tar.gz") return scripted(r, on_chunk);
+    going.push_back(r.keep_going());
+    // What the page's "plugin:resources|close" does.
+    resources->close(ResourceTable::Rid(rid.get<std::uint64_t>()));
+    going.push_back(r.keep_going());
+    return Result<HttpResponse>::failure(kCancelledError);
+  };
+  // Alive through the download: its transfers go on only while it does.
+  UpdaterService service(std::move(s));
+  CommandTable t;
+  service.register_commands(t);
+  const Reply found = run(t, "plugin:updater|check");
+  rid = found.value["rid"];
+  const auto before = testing::snapshot(dir.path() / "bundle");
+  const Reply r = run(t, "plugin:updater|download_and_install", Json{{"rid", rid}, {"onEvent", "__CHANNEL__:1"}});
+  EXPECT_EQ(r.value, kCancelledError);
+  EXPECT_EQ(going, (std::vector<bool>{true, false}));
+  EXPECT_EQ(testing::snapshot(dir.path() / "bundle"), before);
+  EXPECT_TRUE(download_files().empty());
 }
 
 TEST_F(Updater, ATamperedArchiveChangesNothing) {
@@ -264,6 +346,7 @@ TEST_F(Updater, ATamperedArchiveChangesNothing) {
   EXPECT_EQ(events.back(), "__channel__:1 {\"event\":\"Finished\"}") << "finished comes before the check";
   EXPECT_EQ(events.front(), "__channel__:1 {\"event\":\"Started\",\"data\":{\"contentLength\":null}}");
   EXPECT_EQ(testing::snapshot(dir.path() / "bundle"), before);
+  EXPECT_TRUE(download_files().empty());
 }
 
 TEST_F(Updater, ReportsAFailedDownloadStatusWithoutEvents) {

@@ -198,55 +198,46 @@ describe('on a Wayland session (weston, no X11)', () => {
     });
   }
 
-  // Each orderly way out closes the portal session before the program leaves the bus.
+  // Each orderly way out closes the portal session before the program
+  // leaves the bus. Ctrl+Q needs real keys: weston then runs in a window of
+  // the test's X display, which carries them.
+  const ends = async (run) => {
+    const ended = await run.exited;
+    assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
+  };
   const exits = [
-    { how: '--quit', automation: false, quit: (run) => quitsWithZero(run, { env: weston.env }) },
+    { how: '--quit', quit: (run, session) => quitsWithZero(run, { env: session.env }) },
     {
       how: 'SIGTERM',
-      automation: false,
-      quit: async (run) => {
+      quit: (run) => {
         run.child.kill('SIGTERM');
-        const ended = await run.exited;
-        assert.deepEqual([ended.code, ended.signal], [0, null], ended.stderr);
+        return ends(run);
       },
     },
     {
       how: 'Ctrl+Q',
-      automation: true,
-      quit: async (program) => {
-        const ctrl = '\uE009';
-        await program.session.call('POST', '/actions', {
-          actions: [
-            {
-              type: 'key',
-              id: 'keyboard',
-              actions: [
-                { type: 'keyDown', value: ctrl },
-                { type: 'keyDown', value: 'q' },
-                { type: 'keyUp', value: 'q' },
-                { type: 'keyUp', value: ctrl },
-              ],
-            },
-          ],
-        });
+      keys: true,
+      quit: (run, session) => {
+        session.key('ctrl+q');
+        return ends(run);
       },
     },
   ];
   for (const exit of exits) {
     it(`closes its portal session at ${exit.how}`, async () => {
       const portal = await ShortcutsPortal.start();
-      let run;
+      const session = exit.keys ? await Weston.start({ x11: true }) : weston;
+      const run = launch([], { env: session.env });
       try {
-        run = exit.automation ? await Program.start({ env: weston.env, x11: false }) : launch([], { env: weston.env });
         await portal.waitForActive('show-hide');
         assert.equal(await portal.sessions(), 1);
-        await exit.quit(run);
+        await exit.quit(run, session);
         await waitFor(async () => (await portal.count('closes')) === 1, { what: 'Session.Close' });
         assert.equal(await portal.sessions(), 0);
       } finally {
-        if (exit.automation) await run?.stop();
-        else run?.child.kill('SIGKILL');
+        run.child.kill('SIGKILL');
         await portal.stop();
+        if (session !== weston) await session.stop();
       }
     });
   }

@@ -210,7 +210,7 @@ void create_session(const char* sender, GVariant* params, GDBusMethodInvocation*
   const std::string base = "/org/freedesktop/portal/desktop/";
   g_autoptr(GVariant) options = g_variant_get_child_value(params, 0);
   g_autoptr(GVariant) offered = g_variant_lookup_value(options, "shortcuts", G_VARIANT_TYPE("a(sa{sv})"));
-  g_calls.push_back(offered ? "CreateSession+shortcuts" : "CreateSession");
+  g_calls.emplace_back(offered ? "CreateSession+shortcuts" : "CreateSession");
   const std::string request = base + "request/" + sender_part(sender) + "/" + option(options, "handle_token", "t1");
   const std::string token = option(options, "session_handle_token", "s1");
   const std::string path = base + "session/" + sender_part(sender) + "/" + token;
@@ -239,7 +239,7 @@ void create_session(const char* sender, GVariant* params, GDBusMethodInvocation*
 }
 
 void list_shortcuts(const char* sender, GVariant* params, GDBusMethodInvocation* invocation) {
-  g_calls.push_back("ListShortcuts");
+  g_calls.emplace_back("ListShortcuts");
   const gchar* path = nullptr;
   g_autoptr(GVariant) options = nullptr;
   g_variant_get(params, "(&o@a{sv})", &path, &options);
@@ -256,7 +256,7 @@ void list_shortcuts(const char* sender, GVariant* params, GDBusMethodInvocation*
 }
 
 void bind_shortcuts(const char* sender, GVariant* params, GDBusMethodInvocation* invocation) {
-  g_calls.push_back("BindShortcuts");
+  g_calls.emplace_back("BindShortcuts");
   const gchar* path = nullptr;
   const gchar* parent = nullptr;
   g_autoptr(GVariant) list = nullptr;

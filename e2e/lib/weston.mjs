@@ -1,5 +1,7 @@
 // A Wayland session with no X server in it: weston on its headless back end,
-// on a socket and runtime folder of its own.
+// on a socket and runtime folder of its own. With `x11`, weston draws into a
+// window of the test's X display instead, which then carries real keys
+// (xdotool) to the program; the program still sees only Wayland.
 import { execFileSync, spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, renameSync, rmSync } from 'node:fs';
 import os from 'node:os';
@@ -7,14 +9,14 @@ import path from 'node:path';
 import { waitFor } from './program.mjs';
 
 export class Weston {
-  static async start() {
+  static async start({ x11 = false } = {}) {
     // Wayland sockets live in the runtime folder, which must be the user's alone.
     const runtime = mkdtempSync(path.join(os.tmpdir(), 'nivo-wl-'));
     const socket = 'wayland-nivo';
     const child = spawn(
       'weston',
       [
-        '--backend=headless-backend.so',
+        x11 ? '--backend=x11-backend.so' : '--backend=headless-backend.so',
         '--use-pixman',
         `--socket=${socket}`,
         '--width=1280',
@@ -24,7 +26,12 @@ export class Weston {
         '--debug',
       ],
       {
-        env: { ...process.env, XDG_RUNTIME_DIR: runtime, DISPLAY: undefined, WAYLAND_DISPLAY: undefined },
+        env: {
+          ...process.env,
+          XDG_RUNTIME_DIR: runtime,
+          DISPLAY: x11 ? process.env.DISPLAY : undefined,
+          WAYLAND_DISPLAY: undefined,
+        },
         stdio: ['ignore', 'pipe', 'pipe'],
       },
     );
@@ -62,6 +69,15 @@ export class Weston {
       DISPLAY: undefined,
       XDG_SESSION_TYPE: 'wayland',
     };
+  }
+
+  // Real keys into the session (x11 only): weston passes them on to the
+  // window it has focused.
+  key(chord) {
+    const id = /x11 output \d+x\d+, window id (\d+)/.exec(this.log())?.[1];
+    if (!id) throw new Error(`weston has no X window: ${this.log()}`);
+    execFileSync('xdotool', ['windowfocus', '--sync', id]);
+    execFileSync('xdotool', ['key', chord]);
   }
 
   // The whole output as the compositor shows it, title bars and all

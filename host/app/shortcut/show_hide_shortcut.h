@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "notice_record.h"
 #include "shell/app.h"
 #include "shell/dispatch.h"
 #include "shell/platform/hotkey.h"
@@ -30,7 +31,8 @@ std::string missing_hot_key_text(const std::string& why);
 inline constexpr const char* kNoHotKeySummary = "No global hot key";
 
 // The keys the system bound to show/hide, as it names them ("Super+E", or
-// what the user chose in the desktop's settings); empty while none are.
+// what the user chose in the desktop's settings); empty while none are, and
+// again if the user takes them away in the desktop's settings.
 class ShowHideBinding {
  public:
   void set(std::string trigger) {
@@ -54,7 +56,9 @@ void register_shortcut_commands(shell::CommandTable& table);
 // Setup step: starts the global-shortcut service with the handler above,
 // manages it, and asks for the shortcut. Where the system gives no hot key
 // (no portal, a refusal, the keys held by another program) the program
-// runs without one and says so once; only a missing back end fails.
-Status setup_shortcut(const shell::AppHandle& app);
+// runs without one and says so on standard error at every start, and as a
+// desktop notification only when `notices` has not told that reason
+// already; only a missing back end fails.
+Status setup_shortcut(const shell::AppHandle& app, const NoticeRecord& notices);
 
 }  // namespace nivo::app

@@ -35,6 +35,11 @@ struct GtkBackend::Impl {
   WebKitWebContext* web_context = nullptr;  // owned
   std::map<std::string, std::shared_ptr<NativeWindow>> windows;
   std::map<std::string, std::unique_ptr<PageView>> views;
+  // Released at the end of the run: the program's state that holds them
+  // may never be destroyed, and a desktop should not learn of our exit
+  // only from the bus.
+  std::vector<std::weak_ptr<GlobalShortcuts>> shortcuts;
+  std::string identifier;  // the program's, once run() knows it
   bool restart_requested = false;
   int exit_code = 0;
   // The program file as started: after an update has replaced it, the
@@ -190,8 +195,10 @@ Result<std::shared_ptr<Tray>> GtkBackend::create_tray(TrayOptions options) {
 Result<std::shared_ptr<GlobalShortcuts>> GtkBackend::create_global_shortcuts(ShortcutHandler handler) {
   // An X server lets any client grab a key, and the grab answers at once;
   // elsewhere (Wayland) only the desktop hands out global keys.
-  if (running_on_x11()) return create_x11_global_shortcuts(std::move(handler));
-  return create_portal_global_shortcuts(std::move(handler));
+  auto made = running_on_x11() ? create_x11_global_shortcuts(std::move(handler))
+                               : create_portal_global_shortcuts(impl_->identifier, std::move(handler));
+  if (made.ok()) impl_->shortcuts.push_back(made.value());
+  return made;
 }
 
 std::shared_ptr<Window> GtkBackend::window(const std::string& label) {
@@ -234,6 +241,7 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
         "cannot open a display: is WAYLAND_DISPLAY or DISPLAY set, and a Wayland compositor or X server running?");
   // The window's WM class and, on Wayland, its app id: the desktop entry's
   // name, so docks and the overview group the window under its launcher.
+  impl_->identifier = context.identifier;
   g_set_prgname(context.identifier.c_str());
   gdk_set_program_class(context.identifier.c_str());
   g_set_application_name(context.product_name.c_str());
@@ -284,6 +292,8 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
 
   // Every way out ends the loop and comes here: the exit steps run once,
   // while the windows and the main thread's queue still stand.
+  for (const auto& weak : impl_->shortcuts)
+    if (auto shortcuts = weak.lock()) shortcuts->release();
   if (hooks.on_exit) hooks.on_exit();
   impl_->main_thread.shut_down();
   impl_->views.clear();

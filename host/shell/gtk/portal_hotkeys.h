@@ -4,6 +4,7 @@
 // Wayland. The desktop, not the program, owns the keys: it may ask the user,
 // and the user may bind other keys to our shortcut in its settings.
 #include <memory>
+#include <string>
 
 #include "base/error.h"
 #include "shell/platform/hotkey.h"
@@ -11,10 +12,18 @@
 namespace nivo::shell::gtk {
 
 // Main thread. Never fails itself: a session bus without the portal shows
-// as a failed registration.
-Result<std::shared_ptr<GlobalShortcuts>> create_portal_global_shortcuts(ShortcutHandler handler);
+// as a failed registration. `app_id` names the program's one shortcut
+// session, the same at every start (see session_token).
+Result<std::shared_ptr<GlobalShortcuts>> create_portal_global_shortcuts(const std::string& app_id,
+                                                                        ShortcutHandler handler);
 
 // The preferred trigger as the portal's shortcut format writes it ("LOGO+e").
 std::string portal_trigger(const Shortcut& shortcut);
+
+// The session token for `app_id`: the same at every start, so a desktop
+// that files shortcuts under it keeps one entry, and the user's keys, for
+// the program. Only letters, digits and '_' ("com.quillon.nivo-timer" gives
+// "com_quillon_nivo_timer").
+std::string session_token(const std::string& app_id);
 
 }  // namespace nivo::shell::gtk

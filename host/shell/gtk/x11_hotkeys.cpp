@@ -77,16 +77,25 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
     gdk_window_add_filter(root_, &X11GlobalShortcuts::filter, this);
   }
 
-  ~X11GlobalShortcuts() override {
+  ~X11GlobalShortcuts() override { release(); }
+
+  void release() override {
     require_main_thread(__func__);
+    if (released_) return;
+    released_ = true;
     gdk_window_remove_filter(root_, &X11GlobalShortcuts::filter, this);
     gdk_x11_display_error_trap_push(display_);
     for (const Grab& g : grabs_) ungrab(g);
     gdk_x11_display_error_trap_pop_ignored(display_);
+    grabs_.clear();
   }
 
   void register_shortcut(const Shortcut& shortcut, const ShortcutName&, ShortcutBound bound) override {
     require_main_thread(__func__);
+    if (released_) {
+      bound(Result<std::string>::failure("the program is quitting"));
+      return;
+    }
     Status grabbed = grab_keys(shortcut);
     if (grabbed.ok()) bound(describe_shortcut(shortcut));
     else bound(Result<std::string>::failure(grabbed));
@@ -170,6 +179,7 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
   GdkWindow* root_;
   ShortcutHandler handler_;
   std::vector<Grab> grabs_;
+  bool released_ = false;
 };
 
 }  // namespace

@@ -51,9 +51,10 @@ struct ShortcutName {
   std::string description;
 };
 
-// The outcome of one registration, given once: the keys as the system
-// names them ("Super+E", or whatever the user chose in the desktop's
-// settings), or why no keys were bound.
+// The outcome of one registration: the keys as the system names them
+// ("Super+E", or whatever the user chose in the desktop's settings), or why
+// no keys are bound. Given once when the system has answered, and again
+// each time the user changes the keys in the desktop's settings.
 using ShortcutBound = std::function<void(Result<std::string> trigger)>;
 
 // The system-wide hot-key service. Called on the main thread only; the
@@ -66,6 +67,9 @@ class GlobalShortcuts {
   // may run before this returns. It reports a failure when the system
   // refuses the combination, e.g. another program holds it.
   virtual void register_shortcut(const Shortcut& shortcut, const ShortcutName& name, ShortcutBound bound) = 0;
+  // Gives every key back to the system, once, at an orderly exit, while
+  // the display and the bus still stand; no handler runs after it.
+  virtual void release() = 0;
 };
 
 // The combination as people write it: "Super+Shift+E" ("⌘+Shift+E" on macOS).

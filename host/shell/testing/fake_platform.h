@@ -95,8 +95,10 @@ class FakeGlobalShortcuts final : public GlobalShortcuts {
     registered.push_back(shortcut);
     bound(describe_shortcut(shortcut));
   }
+  void release() override { ++releases; }
   std::vector<Shortcut> registered;
   std::vector<ShortcutName> names;
+  int releases = 0;
   std::optional<Error> register_error;  // set: the service refuses every shortcut
   bool answer_later = false;            // set: registrations wait in `waiting`, as a portal's do
   std::vector<ShortcutBound> waiting;

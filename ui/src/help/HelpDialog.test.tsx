@@ -16,11 +16,16 @@ async function openHelp(platform: Platform, boundShowHide: string | null = null)
 }
 
 describe('HelpDialog', () => {
-  it.each<[Platform, string[]]>([
-    ['linux', ['Show/Hide(Super + E)', 'Start timer(Ctrl + number)', 'Pause/Resume(Space)', 'Cancel(Ctrl + K)']],
-    ['macos', ['Show/Hide(⌘ + E)', 'Start timer(⌘ + number)', 'Pause/Resume(Space)', 'Cancel(⌘ + K)']],
-  ])('lists the four %s shortcuts in order, cancel naming the chord that cancels', async (platform, rows) => {
-    const { dialog } = await openHelp(platform);
+  it.each<[Platform, string, string[]]>([
+    [
+      'linux',
+      'Super+E',
+      ['Show/Hide(Super + E)', 'Start timer(Ctrl + number)', 'Pause/Resume(Space)', 'Cancel(Ctrl + K)'],
+    ],
+    ['macos', '⌘+E', ['Show/Hide(⌘ + E)', 'Start timer(⌘ + number)', 'Pause/Resume(Space)', 'Cancel(⌘ + K)']],
+  ])('lists the four %s shortcuts in order, cancel naming the chord that cancels', async (platform, bound, rows) => {
+    const { dialog } = await openHelp(platform, bound);
+    await waitFor(() => expect(within(dialog).getByText('Show/Hide').nextElementSibling).toHaveTextContent(/E\)$/));
     const grid = within(dialog).getByText('Keyboard Shortcuts').nextElementSibling!;
     const cells = [...grid.children].map((cell) => cell.textContent);
     expect(
@@ -32,7 +37,7 @@ describe('HelpDialog', () => {
   });
 
   it.each<[string | null, string]>([
-    [null, '(Super + E)'],
+    [null, '(not set)'],
     ['Super+E', '(Super + E)'],
     ['Meta+E', '(Meta + E)'],
     ['Ctrl+Alt+T', '(Ctrl + Alt + T)'],

@@ -11,10 +11,14 @@ const ROWS: ReadonlyArray<{ label: string; action: LabelledAction }> = [
   { label: 'Cancel', action: 'cancel' },
 ];
 
+/** What the show/hide row says when the desktop bound no keys to it. */
+const SHOW_HIDE_NOT_SET = 'not set';
+
 /**
  * The show/hide keys the desktop actually bound, which the user may have
- * changed in its settings; undefined (the preferred keys) until it says.
- * Asked each time the dialog opens: a desktop may bind them late.
+ * changed in its settings, or "not set" when it bound none; undefined (the
+ * preferred keys) until the host says. Asked each time the dialog opens: a
+ * desktop may bind them late.
  */
 function useBoundShowHide(): string | undefined {
   const [chord, setChord] = useState<string>();
@@ -22,7 +26,7 @@ function useBoundShowHide(): string | undefined {
     let live = true;
     getShowHideShortcut().then(
       (trigger) => {
-        if (live && trigger) setChord(spacedChord(trigger));
+        if (live) setChord(trigger ? spacedChord(trigger) : SHOW_HIDE_NOT_SET);
       },
       () => {},
     );

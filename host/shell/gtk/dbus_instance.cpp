@@ -89,7 +89,7 @@ Status DbusSessionInstance::send(const std::string& app_id, InstanceRequest requ
   return Status::success();
 }
 
-void DbusSessionInstance::on_method(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+void DbusSessionInstance::on_method(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar* method,
                                     GVariant*, GDBusMethodInvocation* invocation, gpointer self_ptr) {
   auto* self = static_cast<DbusSessionInstance*>(self_ptr);
   const std::string name = method;
@@ -100,6 +100,9 @@ void DbusSessionInstance::on_method(GDBusConnection*, const gchar*, const gchar*
     note_user_action(0);
     self->handler_(InstanceRequest::Activate);
   } else if (name == "Quit") {
+    // The orderly exit may end the process before the bus's worker thread
+    // has written the reply, and the later launch would report no answer.
+    g_dbus_connection_flush_sync(connection, nullptr, nullptr);
     self->handler_(InstanceRequest::Quit);
   }
 }

@@ -39,16 +39,24 @@ describe('SaveFailedNotice', () => {
       'Failed to save settings:',
       'cannot replace /d/setting.json: Is a directory',
     );
-    act(() => vi.advanceTimersByTime(SAVE_FAILED_SHOWN_MS - 1));
+    act(() => {
+      vi.advanceTimersByTime(SAVE_FAILED_SHOWN_MS - 1);
+    });
     expect(screen.getByRole('status')).toBeInTheDocument();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(screen.queryByRole('status')).toBeNull();
 
     // The next change's failure shows it again, for its full time.
     failed(1);
-    act(() => vi.advanceTimersByTime(SAVE_FAILED_SHOWN_MS / 2));
+    act(() => {
+      vi.advanceTimersByTime(SAVE_FAILED_SHOWN_MS / 2);
+    });
     failed(1);
-    act(() => vi.advanceTimersByTime(SAVE_FAILED_SHOWN_MS - 1));
+    act(() => {
+      vi.advanceTimersByTime(SAVE_FAILED_SHOWN_MS - 1);
+    });
     expect(screen.getAllByRole('status')).toHaveLength(1);
   });
 

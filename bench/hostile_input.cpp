@@ -8,7 +8,6 @@
 // were read before the limits) are timed beside it, cut off at 60 s.
 // Then: saves killed mid-write, and the temporaries left before and after
 // the next start's sweep.
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

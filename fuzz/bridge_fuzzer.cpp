@@ -12,6 +12,7 @@
 
 #include "app/assemble.h"
 #include "base/json.h"
+#include "base/outside_json.h"
 #include "config/context.h"
 #include "config/window_config.h"
 #include "shell/builder.h"
@@ -42,7 +43,7 @@ struct Program {
   }
 };
 
-// {"id": same as the call's (null when it had none), "ok": bool, and
+// {"id": same as the call's (null when it had none or it cannot be read), "ok": bool, and
 // "value" when ok or a string "error" when not}, nothing else.
 void check_reply(std::string_view input, const std::string& reply) {
   const Json r = Json::parse(reply, nullptr, false);
@@ -50,8 +51,12 @@ void check_reply(std::string_view input, const std::string& reply) {
     fail("the reply is not an envelope", input, reply);
   if (r["ok"].get<bool>() ? !r.contains("value") : !(r.contains("error") && r["error"].is_string()))
     fail("the reply has neither a value nor an error text", input, reply);
-  const Json call = Json::parse(input, nullptr, false);
-  const Json id = call.is_object() && call.contains("id") ? call["id"] : Json(nullptr);
+  // The id as the program reads outside JSON (half a surrogate pair is
+  // U+FFFD there); of a message that cannot be read whole, the leading id.
+  const Result<Json> call = parse_outside_json(input, kPageMessageLimits);
+  const Json id = !call.ok() ? leading_member(input, "id", kPageMessageLimits).value_or(Json(nullptr))
+                  : call.value().is_object() && call.value().contains("id") ? call.value()["id"]
+                                                                            : Json(nullptr);
   if (r["id"] != id) fail("the reply does not carry the call's id", input, reply);
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "base/outside_json.h"
+
 namespace nivo::shell {
 
 namespace {
@@ -24,7 +26,15 @@ PageCalls::PageCalls(CommandTable commands, Permission allowed, AppHandle app)
 
 void PageCalls::handle(const std::string& window, std::string_view message, const std::optional<Error>& refusal,
                        PageReply reply) const {
-  Json request = Json::parse(message, nullptr, /*allow_exceptions=*/false);
+  Result<Json> parsed = parse_outside_json(message, kPageMessageLimits);
+  if (!parsed.ok()) {
+    // The page waits for the reply by its id, so the id is rescued from
+    // whatever part of the message can still be read.
+    const Json id = leading_member(message, "id", kPageMessageLimits).value_or(Json(nullptr));
+    reply(envelope(id, false, std::string(kMalformedCallText) + ": " + parsed.error()));
+    return;
+  }
+  Json& request = parsed.value();
   const bool has_id = request.is_object() && request.contains("id");
   const Json id = has_id ? request["id"] : Json(nullptr);
   if (!has_id || !request.contains("cmd") || !request["cmd"].is_string()) {

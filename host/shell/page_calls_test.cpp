@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "base/hostile_json.h"
+#include "base/outside_json.h"
 #include "manual_runtime.h"
 
 namespace nivo::shell {
@@ -63,14 +65,51 @@ TEST_F(PageCallsTest, EachMessageGetsExactlyOneReplyWithItsId) {
       {R"({"id":8,"cmd":5})", R"({"id":8,"ok":false,"error":"malformed call from the page"})"},
       {R"({"cmd":"echo"})", R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
       {R"([1,2])", R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
-      {"", R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
-      {"{\"id\":9,\"cmd\":\"echo\",\"args\":{\"value\":\"\xff\"}}",
-       R"({"id":null,"ok":false,"error":"malformed call from the page"})"},
   };
   for (const Case& c : cases) {
     const auto replies = send(c.message);
     ASSERT_EQ(replies.size(), 1u) << c.message;
     EXPECT_EQ(replies[0], Json::parse(c.reply)) << c.message;
+  }
+}
+
+// Whatever a message holds, its reply comes, in bounded time, with the id
+// whenever the id stands before the fault (the page's bridge writes it first).
+TEST_F(PageCallsTest, HostileMessagesGetTheirReplyWithTheirId) {
+  const std::string call = R"("id":41,"cmd":"echo","args":{"value":"ok"})";
+  struct Case {
+    std::string name;
+    std::string message;
+    Json id;
+    std::optional<Json> value;  // the echoed value; none: refused with `error`
+    std::string error = {};     // a prefix of the refusal
+  };
+  const Case cases[] = {
+      {"nested_100k_deep", hostile::deeply_nested(call, 100'000), 41, std::nullopt,
+       "malformed call from the page: nested deeper than 64 levels"},
+      {"nested_in_args", R"({"id":42,"cmd":"echo","args":{"value":)" + std::string(100'000, '['), 42, std::nullopt,
+       "malformed call from the page: nested deeper than 64 levels"},
+      {"members_100k", hostile::many_members(call, 100'000), 41, Json("ok")},
+      {"over_size", hostile::oversized(call, kPageMessageLimits.max_bytes), 41, std::nullopt,
+       "malformed call from the page: larger than 4 MiB"},
+      {"lone_surrogate", R"({"id":43,"cmd":"echo","args":{"value":"Ada \ud83d"}})", 43, Json("Ada \xEF\xBF\xBD")},
+      {"invalid_utf8", "{\"id\":44,\"cmd\":\"echo\",\"args\":{\"value\":\"Ada \xff\"}}", 44, std::nullopt,
+       "malformed call from the page: [json.exception.parse_error.101]"},
+      {"unreadable_id", "{\"id\":\"\xff\"}", nullptr, std::nullopt, "malformed call from the page: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Json> replies;
+    const auto took = hostile::timed([&] { replies = send(c.message); });
+    EXPECT_LT(took, hostile::kBoundedTime);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0]["id"], c.id);
+    if (c.value) {
+      EXPECT_EQ(replies[0], Json({{"id", c.id}, {"ok", true}, {"value", *c.value}}));
+    } else {
+      EXPECT_EQ(replies[0]["ok"], false);
+      EXPECT_TRUE(replies[0]["error"].get<std::string>().starts_with(c.error)) << replies[0]["error"];
+    }
   }
 }
 

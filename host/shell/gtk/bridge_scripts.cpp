@@ -26,8 +26,9 @@ std::string page_bridge_script(const std::string& platform) {
   function invoke(command, args) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
-      pending.set(id, { resolve, reject });
+      // The id goes first, so the host can answer it however broken the rest is.
       const detail = JSON.stringify({ id, cmd: String(command), args: args === undefined ? {} : args });
+      pending.set(id, { resolve, reject });
       document.dispatchEvent(new CustomEvent('__nivo_call', { detail }));
     });
   }
@@ -67,8 +68,9 @@ std::string relay_script() {
   const answer = (text) => document.dispatchEvent(new CustomEvent('__nivo_reply', { detail: text }));
   document.addEventListener('__nivo_call', (e) => {
     if (typeof e.detail !== 'string') return;
-    let id = 0;
-    try { id = JSON.parse(e.detail).id; } catch (_) { return; }
+    // Only the leading id is read here; the host reads the rest, within its limits.
+    const lead = /^\{"id":(\d+)[,}]/.exec(e.detail);
+    const id = lead ? Number(lead[1]) : null;
     post.postMessage(e.detail).then(answer, (err) =>
       answer(JSON.stringify({ id, ok: false, error: String(err && err.message || err) })));
   });

@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { SaveFailedNotice } from '../settings/SaveFailedNotice';
 import { UpdatePrompt } from '../update/UpdatePrompt';
 import { ThemeProvider } from '../theme/ThemeProvider';
 import { cx } from './cx';
@@ -20,6 +21,7 @@ export function PageContainer({ children, className }: PageContainerProps) {
     <ThemeProvider defaultTheme="system" storageKey="vite-ui-theme">
       <UpdatePrompt />
       <div className={cx('page-container', className)}>{children}</div>
+      <SaveFailedNotice />
     </ThemeProvider>
   );
 }

@@ -1,6 +1,15 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
-import { Channel, invoke, listen, NO_HOST_ERROR, platform } from './bridge';
+import {
+  CALL_TIMEOUT_MS,
+  Channel,
+  CHANNEL_CALL_TIMEOUT_MS,
+  invoke,
+  listen,
+  NO_HOST_ERROR,
+  noReplyText,
+  platform,
+} from './bridge';
 import { getTimerState, startTimer } from './timer';
 
 afterEach(removeFakeHost);
@@ -92,5 +101,63 @@ describe('Channel', () => {
     host.completeListensNewestFirst();
     await channel.ready;
     expect(host.handlerCount(`__channel__:${channel.id}`)).toBe(0);
+  });
+});
+
+describe('a call whose reply never comes', () => {
+  afterEach(() => vi.useRealTimers());
+
+  it('rejects with a clear text once the wait is over, and not before', async () => {
+    vi.useFakeTimers();
+    const host = installFakeHost();
+    host.hold('start_timer_v2');
+    const outcome = invoke('start_timer_v2', { minutes: 5 }).then(
+      () => 'resolved',
+      (error: unknown) => error,
+    );
+    await vi.advanceTimersByTimeAsync(CALL_TIMEOUT_MS - 1);
+    host.hold('get_timer_v2_state');
+    const answered = invoke('get_timer_v2_state');
+    host.reply('get_timer_v2_state');
+    await expect(answered).resolves.toBeDefined();
+    await vi.advanceTimersByTimeAsync(1);
+    await expect(outcome).resolves.toBe(noReplyText('start_timer_v2', CALL_TIMEOUT_MS));
+    expect(noReplyText('start_timer_v2', CALL_TIMEOUT_MS)).toBe(
+      'No reply from the program to start_timer_v2 within 60 s',
+    );
+  });
+
+  it('a late reply after the deadline changes nothing, and an answered call never times out', async () => {
+    vi.useFakeTimers();
+    const host = installFakeHost();
+    host.hold('pause_timer_v2');
+    const late = invoke('pause_timer_v2');
+    const rejected = expect(late).rejects.toBe(noReplyText('pause_timer_v2', CALL_TIMEOUT_MS));
+    await vi.advanceTimersByTimeAsync(CALL_TIMEOUT_MS);
+    await rejected;
+    host.reply('pause_timer_v2', null);
+
+    const quick = invoke('get_timer_v2_state');
+    await expect(quick).resolves.toBeDefined();
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it('with a channel, each message on it starts the wait over', async () => {
+    vi.useFakeTimers();
+    const host = installFakeHost();
+    host.hold('plugin:updater|download_and_install');
+    const channel = new Channel();
+    let outcome: unknown = 'pending';
+    void invoke('plugin:updater|download_and_install', { rid: 1, onEvent: channel }).then(
+      () => (outcome = 'resolved'),
+      (error: unknown) => (outcome = error),
+    );
+    for (let i = 0; i < 3; i++) {
+      await vi.advanceTimersByTimeAsync(CHANNEL_CALL_TIMEOUT_MS - 1);
+      host.emit(`__channel__:${channel.id}`, { event: 'Progress', data: { chunkLength: 1 } });
+    }
+    expect(outcome).toBe('pending');
+    await vi.advanceTimersByTimeAsync(CHANNEL_CALL_TIMEOUT_MS);
+    expect(outcome).toBe(noReplyText('plugin:updater|download_and_install', CHANNEL_CALL_TIMEOUT_MS));
   });
 });

@@ -18,6 +18,19 @@ declare global {
 
 export const NO_HOST_ERROR = 'The Nivo host bridge is not available (page opened outside the app)';
 
+/** How long a call may wait for its reply before it fails: far beyond any honest answer. */
+export const CALL_TIMEOUT_MS = 60_000;
+/**
+ * A call that carries a channel (a download) shows it is alive by the
+ * channel's messages; the wait starts over with each one and is longer, as
+ * the end of an install may wait for the user at the authorisation prompt.
+ */
+export const CHANNEL_CALL_TIMEOUT_MS = 600_000;
+
+export function noReplyText(command: string, ms: number): string {
+  return `No reply from the program to ${command} within ${ms / 1000} s`;
+}
+
 function ipc(): NivoIpc | undefined {
   return typeof window === 'undefined' ? undefined : window.__NIVO_IPC__;
 }
@@ -40,13 +53,44 @@ export function invoke<T = unknown>(command: string, args?: object): Promise<T> 
   const channels = args ? Object.values(args).filter((value) => value instanceof Channel) : [];
   if (channels.length === 0) {
     try {
-      return send();
+      return withDeadline(command, send(), CALL_TIMEOUT_MS, []);
     } catch (error) {
       // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host's failure passes on unchanged
       return Promise.reject(error);
     }
   }
-  return Promise.all(channels.map((channel: Channel) => channel.ready)).then(send);
+  return Promise.all(channels.map((channel: Channel) => channel.ready)).then(() =>
+    withDeadline(command, send(), CHANNEL_CALL_TIMEOUT_MS, channels),
+  );
+}
+
+/** `reply`, or a rejection once `ms` pass with neither it nor a message on one of `channels`. */
+function withDeadline<T>(command: string, reply: Promise<T>, ms: number, channels: Channel[]): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const wait = (): void => {
+      clearTimeout(timer);
+      // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- a text, like every failure the host sends
+      timer = setTimeout(() => reject(noReplyText(command, ms)), ms);
+    };
+    const stopWatching = channels.map((channel) => channel.watch(wait));
+    const settle = (): void => {
+      clearTimeout(timer);
+      for (const stop of stopWatching) stop();
+    };
+    wait();
+    reply.then(
+      (value) => {
+        settle();
+        resolve(value);
+      },
+      (error: unknown) => {
+        settle();
+        // eslint-disable-next-line @typescript-eslint/prefer-promise-reject-errors -- the host's failure passes on unchanged
+        reject(error);
+      },
+    );
+  });
 }
 
 /** Subscribes to a host event; resolves to the function that ends the subscription. */
@@ -71,13 +115,23 @@ export class Channel<T = unknown> {
   readonly ready: Promise<void>;
   private unlisten: Unlisten | undefined;
   private closed = false;
+  private readonly watchers = new Set<() => void>();
 
   constructor(onmessage?: (message: T) => void) {
     if (onmessage) this.onmessage = onmessage;
-    this.ready = listen<T>(`__channel__:${this.id}`, (message) => this.onmessage(message)).then((stop) => {
+    this.ready = listen<T>(`__channel__:${this.id}`, (message) => {
+      for (const watcher of this.watchers) watcher();
+      this.onmessage(message);
+    }).then((stop) => {
       if (this.closed) stop();
       else this.unlisten = stop;
     });
+  }
+
+  /** Calls `watcher` on each message, before `onmessage`; returns the function that stops it. */
+  watch(watcher: () => void): () => void {
+    this.watchers.add(watcher);
+    return () => this.watchers.delete(watcher);
   }
 
   /** Stops delivering messages. */

@@ -17,7 +17,14 @@ interface ChangePayload {
   exists: boolean;
 }
 
+interface SaveFailedPayload {
+  path: string;
+  resourceId: number;
+  error: string;
+}
+
 const CHANGE_EVENT = 'store://change';
+const SAVE_FAILED_EVENT = 'store://save-failed';
 
 /** The operations every kind of store handle offers. */
 export interface Store {
@@ -37,6 +44,8 @@ export interface Store {
   close(): Promise<void>;
   onKeyChange<T>(key: string, callback: (value: T | undefined) => void): Promise<Unlisten>;
   onChange<T>(callback: (key: string, value: T | undefined) => void): Promise<Unlisten>;
+  /** Calls `callback` with the host's reason each time an autosave of this store fails. */
+  onSaveFailed(callback: (error: string) => void): Promise<Unlisten>;
 }
 
 /** A store open on the host, named by its resource id. */
@@ -100,6 +109,11 @@ export class StoreHandle implements Store {
   onChange<T>(callback: (key: string, value: T | undefined) => void): Promise<Unlisten> {
     return listen<ChangePayload>(CHANGE_EVENT, (event) => {
       if (event.resourceId === this.rid) callback(event.key, event.exists ? (event.value as T) : undefined);
+    });
+  }
+  onSaveFailed(callback: (error: string) => void): Promise<Unlisten> {
+    return listen<SaveFailedPayload>(SAVE_FAILED_EVENT, (event) => {
+      if (event.resourceId === this.rid) callback(event.error);
     });
   }
 }
@@ -171,5 +185,8 @@ export class DeferredStore implements Store {
   }
   async onChange<T>(callback: (key: string, value: T | undefined) => void): Promise<Unlisten> {
     return (await this.store()).onChange<T>(callback);
+  }
+  async onSaveFailed(callback: (error: string) => void): Promise<Unlisten> {
+    return (await this.store()).onSaveFailed(callback);
   }
 }

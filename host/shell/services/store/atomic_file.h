@@ -12,4 +12,8 @@ namespace nivo::shell {
 // beside `path`, flushes it, renames it over `path` and flushes the folder.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
 
+// Removes the temporary files that writers killed mid-write left beside
+// `path`. Only for a start, when no writer of this file can be running.
+void remove_stale_temporaries(const std::filesystem::path& path);
+
 }  // namespace nivo::shell

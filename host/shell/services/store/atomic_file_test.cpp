@@ -53,6 +53,10 @@ TEST(AtomicReplace, AKilledWriterLeavesTheOldOrTheNewContentNeverAMix) {
     ASSERT_GE(version, last_seen) << "round " << round << ": an older version came back";
     last_seen = version;
   }
+  // What the killed writers left behind goes at the next start, and only that.
+  remove_stale_temporaries(path);
+  EXPECT_EQ(testing::folder_names(temp.path()), std::vector<std::string>{"setting.json"});
+  EXPECT_EQ(read_text(path), version_text(last_seen));
 }
 
 TEST(AtomicReplace, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {

@@ -3,32 +3,39 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <iomanip>
+#include <ostream>
+#include <streambuf>
 
 #include "atomic_file.h"
 #include "base/log.h"
+#include "base/outside_json.h"
 
 namespace nivo::shell {
 
 namespace {
 
 constexpr const char* kChangeEvent = "store://change";
+constexpr const char* kSaveFailedEvent = "store://save-failed";
 
 struct FileText {
   bool missing = false;
   std::string text;
 };
 
+// Reads one byte past the limit at most, so an oversized file is refused
+// without ever being held whole.
 Result<FileText> read_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (errno == ENOENT) return FileText{true, {}};
     return Result<FileText>::failure("cannot read " + path.string() + ": " + std::strerror(errno));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::string text(kSettingsFileLimits.max_bytes + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
   if (in.bad()) return Result<FileText>::failure("cannot read " + path.string());
-  return FileText{false, std::move(text).str()};
+  text.resize(std::size_t(in.gcount()));
+  return FileText{false, std::move(text)};
 }
 
 // The entries of the file at `path` over `base`; a missing file adds nothing.
@@ -38,30 +45,64 @@ Result<Json> entries_over(const std::filesystem::path& path, Json base) {
   if (file.value().missing) return base;
   Result<Json> entries = deserialize_store(file.value().text);
   if (!entries.ok()) return entries;
-  for (auto& [key, value] : entries.value().items()) base[key] = value;
+  merge_members(base, std::move(entries).value());
   return base;
 }
+
+// Keeps what is written to `out` up to `cap` bytes and notes whether more came.
+class CappedText : public std::streambuf {
+ public:
+  CappedText(std::string& out, std::size_t cap) : out_(out), cap_(cap) {}
+  bool overflowed() const { return overflowed_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    if (overflowed_ || out_.size() + std::size_t(n) > cap_) {
+      overflowed_ = true;
+      return 0;
+    }
+    out_.append(s, std::size_t(n));
+    return n;
+  }
+
+ private:
+  std::string& out_;
+  const std::size_t cap_;
+  bool overflowed_ = false;
+};
 
 }  // namespace
 
 Result<std::string> serialize_store(const Json& entries) {
+  // Never write what the next start would refuse to read. Pretty-printing
+  // indents every line by its depth, so a value that arrived small may grow
+  // many times over here; the cap stops the text before it does.
+  std::string text;
+  CappedText capped(text, kSettingsFileLimits.max_bytes);
+  std::ostream out(&capped);
   try {
-    return entries.dump(2);
+    out << std::setw(2) << entries;
   } catch (const Json::exception& e) {
     return Result<std::string>::failure(std::string("Failed to serialize store. ") + e.what());
   }
+  if (capped.overflowed())
+    return Result<std::string>::failure("Failed to serialize store. the settings would take more than " +
+                                        size_text(kSettingsFileLimits.max_bytes));
+  return text;
 }
 
-Result<Json> deserialize_store(const std::string& text) {
-  try {
-    Json parsed = Json::parse(text);
-    if (!parsed.is_object())
-      return Result<Json>::failure(std::string("Failed to deserialize store. expected a JSON object, found ") +
-                                   parsed.type_name());
-    return parsed;
-  } catch (const Json::exception& e) {
-    return Result<Json>::failure(std::string("Failed to deserialize store. ") + e.what());
-  }
+Result<Json> deserialize_store(std::string_view text) {
+  Result<Json> parsed = parse_outside_json(text, kSettingsFileLimits);
+  if (!parsed.ok()) return Result<Json>::failure("Failed to deserialize store. " + parsed.error());
+  if (!parsed.value().is_object())
+    return Result<Json>::failure(std::string("Failed to deserialize store. expected a JSON object, found ") +
+                                 parsed.value().type_name());
+  return parsed;
 }
 
 Store::Store(std::filesystem::path path, StoreOptions options, const AppHandle& app)
@@ -84,7 +125,7 @@ std::shared_ptr<Store> Store::open(std::filesystem::path path, StoreOptions opti
     return store;
   }
   if (store->options_.override_defaults) store->cache_ = Json::object();
-  for (auto& [key, value] : entries.value().items()) store->cache_[key] = value;
+  merge_members(store->cache_, std::move(entries).value());
   return store;
 }
 
@@ -213,8 +254,22 @@ void Store::autosave_fired(std::uint64_t generation) {
     if (generation != autosave_generation_) return;
     autosave_.reset();
   }
-  // Nobody waits for an autosave's outcome; the log is the only trace of a failure.
-  if (Status saved = save(); !saved.ok()) log_line("failed to autosave store " + path_.string() + ": " + saved.error());
+  // Nobody waits for an autosave's outcome, so the page is told: otherwise
+  // the user's change would silently not be kept. The next change tries again.
+  Status saved = save();
+  if (saved.ok()) return;
+  log_line("failed to autosave store " + path_.string() + ": " + saved.error());
+  auto app = app_.lock();
+  if (!app) return;
+  Json payload = Json::object();
+  payload["path"] = path_.string();
+  {
+    std::lock_guard lock(mutex_);
+    payload["resourceId"] = rid_;
+  }
+  payload["error"] = saved.error();
+  if (Status sent = app->emit(kSaveFailedEvent, payload); !sent.ok())
+    log_line("failed to emit store save-failed event: " + sent.error());
 }
 
 }  // namespace nivo::shell

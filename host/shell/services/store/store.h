@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,10 +25,12 @@ struct StoreOptions {
   bool override_defaults = false;
 };
 
-// The written form: two-space pretty JSON, no newline at the end, "{}" when empty.
+// The written form: two-space pretty JSON, no newline at the end, "{}" when
+// empty. Fails rather than write more than a settings file may hold.
 Result<std::string> serialize_store(const Json& entries);
-// The entries of a file's text; anything but a JSON object fails.
-Result<Json> deserialize_store(const std::string& text);
+// The entries of a file's text; anything but a JSON object within the
+// settings file's limits fails.
+Result<Json> deserialize_store(std::string_view text);
 
 class Store : public std::enable_shared_from_this<Store> {
  public:

@@ -1,5 +1,6 @@
 #include "store_service.h"
 
+#include "atomic_file.h"
 #include "base/log.h"
 #include "shell/resource_args.h"
 #include "store_path.h"
@@ -64,6 +65,8 @@ Json load(StoreService::Shared& shared, const Invocation& call) {
   auto table = resources(call);
 
   std::lock_guard lock(shared.mutex);
+  // The first load of a file in this run: nothing of ours is writing it yet.
+  if (!shared.by_path.contains(file)) remove_stale_temporaries(file);
   if (auto it = shared.by_path.find(file); it != shared.by_path.end()) {
     if (create_new) {
       (void)table->close(it->second.rid);

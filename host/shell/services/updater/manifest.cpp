@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "base/outside_json.h"
+
 namespace nivo::shell::updater {
 
 namespace {
@@ -111,6 +113,12 @@ Result<Release> parse_manifest(const Json& manifest, const std::string& target) 
   r.url = manifest.at("url").get<std::string>();
   r.signature = manifest.at("signature").get<std::string>();
   return r;
+}
+
+Result<Json> read_manifest_json(std::string_view body) {
+  Result<Json> manifest = parse_outside_json(body, kManifestLimits);
+  if (!manifest.ok()) return Result<Json>::failure("the updater response is not valid JSON: " + manifest.error());
+  return manifest;
 }
 
 }  // namespace nivo::shell::updater

@@ -2,6 +2,7 @@
 // The release manifest that the endpoint answers with.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/json.h"
@@ -23,6 +24,9 @@ struct Release {
 // Reads `manifest` for the platform `target` ("linux-x86_64"). Fails with
 // the text the page and the log see.
 Result<Release> parse_manifest(const Json& manifest, const std::string& target);
+// The endpoint's answer as JSON, read within the manifest's limits (size,
+// nesting); fails with "the updater response is not valid JSON: " and why.
+Result<Json> read_manifest_json(std::string_view body);
 
 // Checks an RFC 3339 date-time ("2026-01-02T03:04:05.6Z", "...+02:00").
 Status check_rfc3339(const std::string& text);

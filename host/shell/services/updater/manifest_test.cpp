@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/hostile_json.h"
+#include "base/outside_json.h"
+
 namespace nivo::shell::updater {
 namespace {
 
@@ -71,6 +74,35 @@ TEST(Manifest, DropsLeadingVsAndKeepsTheRawObject) {
   EXPECT_EQ(r.value().notes, "fixes");
   EXPECT_EQ(r.value().pub_date, std::nullopt);
   EXPECT_EQ(r.value().raw, m);
+}
+
+// Whoever answers the update address may send anything: the check fails
+// with its error (or reads what it can) in bounded time, and never crashes.
+TEST(Manifest, HostileAnswersFailWithTheirReasonInBoundedTime) {
+  const std::string honest = R"("version":"1.3.0","url":"https://a/x.tar.gz","signature":"SIG")";
+  const std::string not_json = "the updater response is not valid JSON: ";
+  auto attacks = hostile::attacks(honest, 100 * kMiB);
+  attacks.push_back({"members_60k", hostile::many_members(honest, 60'000)});
+  for (const hostile::Attack& attack : attacks) {
+    SCOPED_TRACE(attack.name);
+    Result<Release> release = Result<Release>::failure("not run");
+    EXPECT_LT(hostile::timed([&] {
+                Result<Json> manifest = read_manifest_json(attack.text);
+                release = manifest.ok() ? parse_manifest(manifest.value(), kTarget)
+                                        : Result<Release>::failure(manifest.error());
+              }),
+              hostile::kBoundedTime);
+    if (attack.name == "lone_surrogate" || attack.name == "members_60k") {
+      ASSERT_TRUE(release.ok()) << release.error();
+      EXPECT_EQ(release.value().url, "https://a/x.tar.gz");
+      continue;
+    }
+    ASSERT_FALSE(release.ok());
+    const std::string reason = attack.name == "nested_100k_deep" ? "nested deeper than 64 levels"
+                               : attack.name == "invalid_utf8"   ? "[json.exception.parse_error.101]"
+                                                                 : "larger than 1 MiB";
+    EXPECT_TRUE(release.error().starts_with(not_json + reason)) << release.error().substr(0, 200);
+  }
 }
 
 }  // namespace

@@ -120,9 +120,9 @@ Result<Json> check_for_release(const UpdaterSettings& s, HttpRequest base, const
     const long status = response.value().status;
     if (status < 200 || status > 299) continue;
     if (status == 204) return Json(nullptr);
-    Json manifest = Json::parse(response.value().body, nullptr, false);
-    if (manifest.is_discarded()) return Result<Json>::failure("the updater response is not valid JSON");
-    auto release = parse_manifest(manifest, target);
+    Result<Json> manifest = read_manifest_json(response.value().body);
+    if (!manifest.ok()) return manifest;
+    auto release = parse_manifest(manifest.value(), target);
     if (release.ok()) {
       found = std::move(release.value());
       remembered.reset();

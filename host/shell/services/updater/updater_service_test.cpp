@@ -182,9 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CheckOutcome,
     ::testing::Values(
         CheckCase{"no_content_stops", {with_status(204, "No Content"), manifest("1.3.0")}, Json(nullptr)},
-        CheckCase{"not_json_fails_at_once",
-                  {with_body("<html>"), manifest("1.3.0")},
-                  Json("the updater response is not valid JSON")},
+        CheckCase{
+            "not_json_fails_at_once",
+            {with_body("<html>"), manifest("1.3.0")},
+            Json("the updater response is not valid JSON: [json.exception.parse_error.101] parse error at line 1, "
+                 "column 1: syntax error while parsing value - invalid literal; last read: '<'")},
         CheckCase{"transport_error_remembered",
                   {failed("error sending request: timeout"), with_status(404, "Not Found")},
                   Json("error sending request: timeout")},

@@ -1,5 +1,6 @@
 #include "dbus_menu.h"
 
+#include <gio/gio.h>
 #include <libdbusmenu-glib/client.h>
 #include <libdbusmenu-glib/menuitem.h>
 #include <libdbusmenu-glib/server.h>
@@ -14,12 +15,16 @@ namespace nivo::shell::gtk {
 struct DbusMenu::Impl {
   DbusmenuServer* server = nullptr;  // owned
   DbusmenuMenuitem* root = nullptr;  // owned
+  GDBusConnection* bus = nullptr;    // owned: the session bus the server uses
   std::vector<TrayMenuItem> items;
   std::function<void(int)> on_item;
   std::function<void()> on_opening;
 
   static void on_activated(DbusmenuMenuitem* item, guint, gpointer self_ptr) {
     auto* self = static_cast<Impl*>(self_ptr);
+    // The server has answered the host's Event by now; the answer must
+    // leave before a pick that quits ends the process.
+    if (self->bus) g_dbus_connection_flush_sync(self->bus, nullptr, nullptr);
     // The pick happened in the panel just now: a window shown for it may
     // take the focus, as after a click on the icon.
     note_user_action(0);
@@ -68,6 +73,7 @@ DbusMenu::DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& ite
                    impl_.get());
   impl_->fill(items);
   impl_->server = dbusmenu_server_new(object_path);
+  impl_->bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   dbusmenu_server_set_root(impl_->server, impl_->root);
 }
 
@@ -78,6 +84,7 @@ DbusMenu::~DbusMenu() {
   for (GList* c = children; c; c = c->next) g_signal_handlers_disconnect_by_data(c->data, impl_.get());
   g_object_unref(impl_->server);
   g_object_unref(impl_->root);
+  if (impl_->bus) g_object_unref(impl_->bus);
 }
 
 void DbusMenu::set(const std::vector<TrayMenuItem>& items) {

@@ -126,9 +126,11 @@ void NativeWindow::restore_place() {
     monitors.push_back(rect_of(area));
   }
   const Point at = place_again(*hidden_at_, monitors, current_work_area(display));
-  // With the default north-west gravity this places the frame's corner, as
-  // the manager reads the position hint GTK sets from it on mapping.
+  // With the default north-west gravity both name the frame's corner. GTK
+  // keeps its own move for the next mapping; the X window must be moved
+  // too, for a manager maps a window that was shown before where it is.
   gtk_window_move(window_, at.x, at.y);
+  if (GdkWindow* surface = gtk_widget_get_window(widget)) gdk_window_move(surface, at.x, at.y);
 }
 
 Status NativeWindow::show() {

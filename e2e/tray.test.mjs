@@ -177,7 +177,10 @@ describe('the tray icon', () => {
     const [menu] = await waitFor(() => popupMenus(), { what: 'the menu to open' });
     execFileSync('import', ['-window', 'root', path.join(artifactsDir, 'tray-context-menu.png')]);
     const { x, y } = windowInfo(menu);
-    assert.ok(Math.abs(x - 200) <= 2 && Math.abs(y - 150) <= 2, `the menu opens where the host asked, not at ${x},${y}`);
+    assert.ok(
+      Math.abs(x - 200) <= 2 && Math.abs(y - 150) <= 2,
+      `the menu opens where the host asked, not at ${x},${y}`,
+    );
     // Its first item is the same Show/Hide: picked with the keys, it hides the window.
     key('Down');
     key('Return');

@@ -25,8 +25,14 @@ function owned(name) {
   try {
     const out = execFileSync(
       'dbus-send',
-      ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
-        'org.freedesktop.DBus.NameHasOwner', `string:${name}`],
+      [
+        '--session',
+        '--print-reply',
+        '--dest=org.freedesktop.DBus',
+        '/org/freedesktop/DBus',
+        'org.freedesktop.DBus.NameHasOwner',
+        `string:${name}`,
+      ],
       { encoding: 'utf8' },
     );
     return /boolean true/.test(out);
@@ -77,7 +83,7 @@ export class Xfce {
       await waitFor(() => owned('org.kde.StatusNotifierWatcher'), { timeout: 20000, what: "the panel's status tray" });
     } catch (err) {
       await xfce.stop();
-      throw new Error(`${err.message}\n${xfce.log}`);
+      throw new Error(`${err.message}\n${xfce.log}`, { cause: err });
     }
     return xfce;
   }
@@ -88,9 +94,15 @@ export class Xfce {
   trayIcon() {
     const out = execFileSync(
       'dbus-send',
-      ['--session', '--print-reply', '--dest=org.kde.StatusNotifierWatcher', '/StatusNotifierWatcher',
-        'org.freedesktop.DBus.Properties.Get', 'string:org.kde.StatusNotifierWatcher',
-        'string:RegisteredStatusNotifierItems'],
+      [
+        '--session',
+        '--print-reply',
+        '--dest=org.kde.StatusNotifierWatcher',
+        '/StatusNotifierWatcher',
+        'org.freedesktop.DBus.Properties.Get',
+        'string:org.kde.StatusNotifierWatcher',
+        'string:RegisteredStatusNotifierItems',
+      ],
       { encoding: 'utf8' },
     );
     return /StatusNotifierItem/.test(out) ? { x: 12, y: 16 } : null;

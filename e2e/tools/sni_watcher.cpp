@@ -177,8 +177,9 @@ GVariant* call_menu(const char* method, GVariant* args, const GVariantType* repl
     return nullptr;
   }
   GError* err = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(g_bus, g_items.back().bus.c_str(), path.c_str(), "com.canonical.dbusmenu",
-                                                method, args, reply_type, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
+  GVariant* reply =
+      g_dbus_connection_call_sync(g_bus, g_items.back().bus.c_str(), path.c_str(), "com.canonical.dbusmenu", method,
+                                  args, reply_type, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
   if (!reply) {
     error = err->message;
     g_error_free(err);
@@ -307,8 +308,8 @@ std::string run(const std::string& line) {
     int id = -1;
     in >> id;
     std::string error;
-    GVariant* reply = call_menu("Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), guint32(0)),
-                                nullptr, error);
+    GVariant* reply =
+        call_menu("Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), guint32(0)), nullptr, error);
     if (!reply) return "error " + error;
     g_variant_unref(reply);
     return "ok";

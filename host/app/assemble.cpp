@@ -8,9 +8,9 @@
 #include "shell/services/process/process_service.h"
 #include "shell/services/store/store_service.h"
 #include "timer_v2/emit.h"
-#include "tray/app_tray.h"
 #include "timer_v2/timer_v2_state.h"
 #include "timer_v2/update_hold_rule.h"
+#include "tray/app_tray.h"
 #include "updater.h"
 #include "window/main_window.h"
 

@@ -22,14 +22,11 @@ std::vector<shell::TrayMenuItem> current_tray_menu(const shell::AppHandle& app) 
 
 void on_tray_menu_item(const shell::AppHandle& app, int id) {
   switch (id) {
-    case kShowHideItem:
-      toggle_main_window(app);
-      return;
+    case kShowHideItem: toggle_main_window(app); return;
     case kQuitItem:
       if (shell::Platform* platform = app.platform()) platform->exit(0);
       return;
-    default:
-      return;
+    default: return;
   }
 }
 

@@ -20,6 +20,7 @@ using testing::ElementsAre;
 // "id:label", "id:---" for a separator: what a host lists.
 std::vector<std::string> listed(const std::vector<TrayMenuItem>& menu) {
   std::vector<std::string> out;
+  out.reserve(menu.size());
   for (const TrayMenuItem& item : menu)
     out.push_back(std::to_string(item.id) + ":" + (item.separator ? "---" : item.label));
   return out;

@@ -62,8 +62,8 @@ struct DbusMenu::Impl {
   }
 };
 
-DbusMenu::DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& items,
-                   std::function<void(int id)> on_item, std::function<void()> on_opening)
+DbusMenu::DbusMenu(const char* object_path, const std::vector<TrayMenuItem>& items, std::function<void(int id)> on_item,
+                   std::function<void()> on_opening)
     : impl_(std::make_unique<Impl>()) {
   require_main_thread(__func__);
   impl_->on_item = std::move(on_item);

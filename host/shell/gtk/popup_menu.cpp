@@ -21,17 +21,19 @@ void on_activate(GtkMenuItem*, gpointer pick_ptr) {
 
 }  // namespace
 
-bool pop_up_menu(const std::vector<TrayMenuItem>& items, int x, int y, std::function<void(int id)> on_item) {
+bool pop_up_menu(const std::vector<TrayMenuItem>& items, int x, int y, const std::function<void(int id)>& on_item) {
   require_main_thread(__func__);
   GdkDisplay* display = gdk_display_get_default();
   if (!display || !running_on_x11() || items.empty()) return false;
 
   GtkWidget* menu = gtk_menu_new();
   for (const TrayMenuItem& entry : items) {
-    GtkWidget* row = entry.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.label.c_str());
+    GtkWidget* row =
+        entry.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(entry.label.c_str());
     if (!entry.separator)
-      g_signal_connect_data(row, "activate", G_CALLBACK(on_activate), new Pick{entry.id, on_item},
-                            [](gpointer pick, GClosure*) { delete static_cast<Pick*>(pick); }, GConnectFlags(0));
+      g_signal_connect_data(
+          row, "activate", G_CALLBACK(on_activate), new Pick{entry.id, on_item},
+          [](gpointer pick, GClosure*) { delete static_cast<Pick*>(pick); }, GConnectFlags(0));
     gtk_menu_shell_append(GTK_MENU_SHELL(menu), row);
   }
   gtk_widget_show_all(menu);

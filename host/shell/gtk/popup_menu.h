@@ -12,6 +12,6 @@ namespace nivo::shell::gtk {
 // (x, y), or at the pointer when the host gives none (0, 0). X11 only:
 // a Wayland pop-up needs a parent surface and an input serial, which a
 // D-Bus call does not bring; returns false there. Main thread.
-bool pop_up_menu(const std::vector<TrayMenuItem>& items, int x, int y, std::function<void(int id)> on_item);
+bool pop_up_menu(const std::vector<TrayMenuItem>& items, int x, int y, const std::function<void(int id)>& on_item);
 
 }  // namespace nivo::shell::gtk

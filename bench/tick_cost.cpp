@@ -23,6 +23,7 @@ struct CountingTray final : shell::Tray {
     bytes += title.size();
     return Status::success();
   }
+  Status set_menu(const std::vector<shell::TrayMenuItem>&) override { return Status::success(); }
 };
 
 struct Engine {

@@ -1,7 +1,8 @@
 // The window under a real X11 window manager (openbox, binding no keys of
 // its own): minimise and restore, focus when a focus period ends, a
-// maximise request, and the hot key with the lock keys on. Then openbox's
-// stock configuration, which holds Super+E itself.
+// maximise request, the hot key with the lock keys on, and the window's
+// place across hide and show. Then openbox's stock configuration, which
+// holds Super+E itself.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
@@ -12,13 +13,38 @@ import { activeWindow, lockOn, Openbox, stacking, stockConfig } from './lib/open
 import { launch } from './lib/plain.mjs';
 import { artifactsDir, Program, waitFor } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
-import { buildDir, findWindow, isViewable, key, requestClose, windowInfo } from './lib/x11.mjs';
+import { buildDir, findWindow, isViewable, key, requestClose, screenSize, windowInfo } from './lib/x11.mjs';
 
 const TICK_MS = 20;
 const settle = (ms = 400) => new Promise((r) => setTimeout(r, ms));
 
 function minimise(id) {
   execFileSync('xdotool', ['windowminimize', '--sync', id]);
+}
+
+// Moves a managed window as a user's drag does (the manager carries it out)
+// and waits until it is there.
+async function move(id, x, y) {
+  execFileSync('xdotool', ['windowmove', id, String(x), String(y)]);
+  await waitFor(
+    () => {
+      const at = windowInfo(id);
+      return Math.abs(at.x - x) <= 40 && Math.abs(at.y - y) <= 40;
+    },
+    { what: `the window to move to ${x},${y}` },
+  );
+  await settle(200);
+  const { x: atX, y: atY } = windowInfo(id);
+  return { x: atX, y: atY };
+}
+
+// "Within a few pixels": a frame may be redrawn a pixel or two off.
+function assertNear(actual, expected, what) {
+  const { x, y } = windowInfo(actual);
+  assert.ok(
+    Math.abs(x - expected.x) <= 3 && Math.abs(y - expected.y) <= 3,
+    `${what}: the window is at ${x},${y}, not back at ${expected.x},${expected.y}`,
+  );
 }
 
 describe('under openbox', () => {
@@ -100,6 +126,60 @@ describe('under openbox', () => {
     } finally {
       other.kill();
     }
+  });
+
+  it('keeps its place across hide and show by the tray, its menu and the hot key', async () => {
+    const there = await move(id, 700, 450);
+    const ways = [
+      ['the tray click', () => watcher.activate()],
+      ["the tray menu's Show", () => watcher.menuClick(1)],
+      ['Super+E', () => key('super+e')],
+    ];
+    for (const [what, show] of ways) {
+      requestClose(id);
+      await hidden(`the close button to hide the window before ${what}`);
+      await show();
+      await shownWithFocus(what);
+      assertNear(id, there, what);
+    }
+    program.screenshot('openbox-kept-place');
+  });
+
+  it('comes back to its place when a focus period ends while it is hidden', async () => {
+    const there = await move(id, 120, 330);
+    key('ctrl+1');
+    const text = () => program.execute('return document.body.innerText');
+    await waitFor(async () => /0[45]:\d\d/.test(await text()), { what: 'the countdown screen' });
+    requestClose(id);
+    await hidden('the close button to hide the window');
+    await waitFor(() => isViewable(id), { timeout: 20000, what: 'the end of the period to show the window' });
+    await shownWithFocus('the end of the period');
+    assertNear(id, there, 'after the focus period');
+    await waitFor(async () => (await text()).includes('Well done'), { what: 'the completion screen' });
+    key('ctrl+Return');
+  });
+
+  it('comes back centred on the screen when no monitor shows enough of its place', async () => {
+    // openbox lets a window be dragged almost off the screen, as after
+    // unplugging the monitor it was on: a sliver of its frame stays in a
+    // corner, too little to take hold of.
+    const root = screenSize();
+    execFileSync('xdotool', ['windowmove', id, String(root.width + 1000), String(root.height + 1000)]);
+    await waitFor(() => windowInfo(id).x > root.width - 64 && windowInfo(id).y > root.height - 64, {
+      what: 'the window to go to the bottom right corner',
+    });
+    requestClose(id);
+    await hidden('the close button to hide the window');
+    await watcher.activate();
+    await shownWithFocus('the tray click');
+    const { x, y, width, height } = windowInfo(id);
+    const centre = { x: x + width / 2, y: y + height / 2 };
+    // The frame's title bar sits above the inside, so the inside is a little low.
+    assert.ok(
+      Math.abs(centre.x - root.width / 2) <= 6 && centre.y - root.height / 2 >= 0 && centre.y - root.height / 2 <= 30,
+      `the window's middle is at ${centre.x},${centre.y} on a ${root.width} × ${root.height} screen`,
+    );
+    program.screenshot('openbox-centred');
   });
 
   it('keeps 448 × 400 on a maximise request', async () => {

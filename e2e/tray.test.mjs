@@ -1,11 +1,15 @@
-// The tray icon as a panel sees it over D-Bus: its label, its clicks, and
-// the countdown written into it.
+// The tray icon as a panel sees it over D-Bus: its label, its clicks, its
+// menu, and the countdown written into it.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { Program, waitFor } from './lib/program.mjs';
+import { existsSync, readFileSync } from 'node:fs';
+import { popupMenus } from './lib/menus.mjs';
+import { launch } from './lib/plain.mjs';
+import { artifactsDir, Program, waitFor } from './lib/program.mjs';
 import { TrayWatcher } from './lib/tray.mjs';
-import { isViewable, requestClose } from './lib/x11.mjs';
+import { findWindow, isViewable, key, requestClose, windowInfo } from './lib/x11.mjs';
 import { execFileSync } from 'node:child_process';
+import path from 'node:path';
 
 const TICK_MS = 200;
 
@@ -15,19 +19,30 @@ function focusedWindow() {
   return execFileSync('xdotool', ['getwindowfocus'], { encoding: 'utf8' }).trim();
 }
 
-async function labelSignals(watcher) {
-  const counts = Object.fromEntries(
+async function signalCounts(watcher) {
+  return Object.fromEntries(
     (await watcher.ask('signals'))
       .split(' ')
       .filter(Boolean)
       .map((kv) => kv.split('=')),
   );
+}
+
+async function labelSignals(watcher) {
+  const counts = await signalCounts(watcher);
   return {
     label: Number(counts.XAyatanaNewLabel ?? 0),
     title: Number(counts.NewTitle ?? 0),
     tooltip: Number(counts.NewToolTip ?? 0),
   };
 }
+
+const MENU_SHOWN = [
+  { id: 1, label: 'Hide nivo-timer' },
+  { id: 2, label: '---' },
+  { id: 3, label: 'Quit' },
+];
+const MENU_HIDDEN = [{ id: 1, label: 'Show nivo-timer' }, ...MENU_SHOWN.slice(1)];
 
 describe('the tray icon', () => {
   let watcher;
@@ -47,7 +62,9 @@ describe('the tray icon', () => {
     assert.match(await watcher.ask('pixmap'), /^32x32 4096 /);
     assert.equal(await watcher.label(), '');
     assert.equal(await watcher.title(), '');
+    // A left click stays ours (Activate); the menu is for the right click.
     assert.equal(await watcher.get('ItemIsMenu'), 'false');
+    assert.notEqual(await watcher.get('Menu'), '/');
   });
 
   it('shows the text of set_tray_title unchanged, and tells the panel each time', async () => {
@@ -79,6 +96,10 @@ describe('the tray icon', () => {
     await waitFor(() => !isViewable(program.windowId), { what: 'the window to hide' });
 
     await watcher.contextMenu();
+    // ContextMenu opens the item's own menu: it shows nothing by itself.
+    await waitFor(() => popupMenus().length === 1, { what: 'the menu to open' });
+    key('Escape');
+    await waitFor(() => popupMenus().length === 0, { what: 'Escape to close the menu' });
     await watcher.ask('secondary-activate');
     await watcher.ask('scroll');
     await settle();
@@ -114,5 +135,111 @@ describe('the tray icon', () => {
     await new Promise((r) => setTimeout(r, TICK_MS * 2));
     assert.equal(await watcher.label(), '--:--', 'no tick rewrites the label after cancel');
     assert.equal(await watcher.title(), '--:--');
+  });
+  it('has a menu of Show/Hide as the window is, a separator and Quit, and tells hosts of a new label', async () => {
+    const id = program.windowId;
+    await waitFor(() => isViewable(id), { what: 'the window to show' });
+    assert.deepEqual(await watcher.menu(), MENU_SHOWN);
+
+    const before = Number((await signalCounts(watcher)).ItemsPropertiesUpdated ?? 0);
+    requestClose(id);
+    await waitFor(() => !isViewable(id), { what: 'the window to hide' });
+    // Hosts that keep the layout they read take the new label from this signal.
+    await waitFor(async () => Number((await signalCounts(watcher)).ItemsPropertiesUpdated ?? 0) > before, {
+      what: 'the label change signal',
+    });
+    assert.deepEqual(await watcher.menu(), MENU_HIDDEN);
+    assert.equal(await watcher.aboutToShow(), 'false', 'the ids stay, so the layout need not be read again');
+  });
+
+  it('shows and hides the window when Show/Hide is picked', async () => {
+    const id = program.windowId;
+    assert.equal(isViewable(id), false);
+    await watcher.menuClick(1);
+    await waitFor(() => isViewable(id), { what: 'Show to bring the window back' });
+    await waitFor(() => focusedWindow() === id, { what: 'the window to take the focus' });
+    await waitFor(async () => (await watcher.menu())[0].label === 'Hide nivo-timer', { what: 'the label to follow' });
+
+    await watcher.menuClick(1);
+    await waitFor(() => !isViewable(id), { what: 'Hide to hide the window' });
+    await watcher.menuClick(2);
+    await new Promise((r) => setTimeout(r, 300));
+    assert.equal(isViewable(id), false, 'the separator does nothing');
+
+    await watcher.menuClick(1);
+    await waitFor(() => isViewable(id), { what: 'Show to bring the window back again' });
+  });
+
+  it('opens the same menu itself for a host that calls ContextMenu', async () => {
+    const id = program.windowId;
+    await waitFor(() => isViewable(id), { what: 'the window to show' });
+    await watcher.contextMenu(200, 150);
+    const [menu] = await waitFor(() => popupMenus(), { what: 'the menu to open' });
+    execFileSync('import', ['-window', 'root', path.join(artifactsDir, 'tray-context-menu.png')]);
+    const { x, y } = windowInfo(menu);
+    assert.ok(
+      Math.abs(x - 200) <= 2 && Math.abs(y - 150) <= 2,
+      `the menu opens where the host asked, not at ${x},${y}`,
+    );
+    // Its first item is the same Show/Hide: picked with the keys, it hides the window.
+    key('Down');
+    key('Return');
+    await waitFor(() => !isViewable(id), { what: 'Hide from the menu to hide the window' });
+    await waitFor(() => popupMenus().length === 0, { what: 'the menu to close' });
+    await watcher.activate();
+    await waitFor(() => isViewable(id), { what: 'the window to come back' });
+  });
+});
+
+// Every process that descends from `pid`, from /proc.
+function descendants(pid) {
+  const parents = new Map();
+  for (const entry of execFileSync('ps', ['-e', '-o', 'pid=,ppid='], { encoding: 'utf8' }).trim().split('\n')) {
+    const [child, parent] = entry.trim().split(/\s+/).map(Number);
+    parents.set(child, parent);
+  }
+  const found = [];
+  let frontier = [pid];
+  while (frontier.length) {
+    const next = [...parents].filter(([, parent]) => frontier.includes(parent)).map(([child]) => child);
+    found.push(...next);
+    frontier = next;
+  }
+  return found;
+}
+
+// A process that has ended is gone from /proc, or a zombie waiting for its parent.
+function running(pid) {
+  const stat = `/proc/${pid}/stat`;
+  if (!existsSync(stat)) return false;
+  try {
+    return !/^\d+ \(.*\) Z/.test(readFileSync(stat, 'utf8'));
+  } catch {
+    return false;
+  }
+}
+
+describe('Quit in the tray menu', () => {
+  it('ends the program the orderly way, with 0, and leaves no process behind', async () => {
+    const watcher = await TrayWatcher.start();
+    const run = launch();
+    try {
+      await watcher.waitForItem();
+      const id = await waitFor(() => findWindow(run.child.pid), { what: 'the window' });
+      await waitFor(() => isViewable(id), { what: 'the window to show' });
+      // The engine's processes have started by the time the page shows.
+      const family = await waitFor(() => (descendants(run.child.pid).length >= 2 ? descendants(run.child.pid) : null), {
+        what: "the web engine's processes",
+      });
+
+      await watcher.menuClick(3);
+      const ended = await run.exited;
+      assert.deepEqual({ code: ended.code, signal: ended.signal }, { code: 0, signal: null }, ended.stderr);
+      await waitFor(() => family.every((pid) => !running(pid)), { what: `the processes ${family} to end` });
+      await waitFor(async () => (await watcher.ask('items')) === '', { what: 'the tray item to go' });
+    } finally {
+      run.child.kill('SIGKILL');
+      await watcher.stop();
+    }
   });
 });

@@ -28,10 +28,19 @@ export function findWindow(pid) {
 export function windowInfo(id) {
   const info = run('xwininfo', ['-id', id]);
   return {
+    // Where the window's inside is on the screen (a manager's frame is around it).
+    x: Number(/Absolute upper-left X:\s+(-?\d+)/.exec(info)[1]),
+    y: Number(/Absolute upper-left Y:\s+(-?\d+)/.exec(info)[1]),
     width: Number(/Width: (\d+)/.exec(info)[1]),
     height: Number(/Height: (\d+)/.exec(info)[1]),
     viewable: /Map State: IsViewable/.test(info),
   };
+}
+
+// The screen's size in pixels.
+export function screenSize() {
+  const [width, height] = run('xdotool', ['getdisplaygeometry']).split(' ').map(Number);
+  return { width, height };
 }
 
 export function isViewable(id) {

@@ -12,8 +12,14 @@
 //   get <Property>                     a property of the newest item (strings raw)
 //   wait-get <Property> <ms> [value]   waits until the property equals value
 //   pixmap                             "<w>x<h> <bytes> <ARGB hex of the centre pixel>"
-//   signals                            "<Signal>=<count> ..." received from items
-//   activate | context-menu | secondary-activate | scroll
+//   signals                            "<Signal>=<count> ..." received from items and their menus
+//   activate | context-menu [x y] | secondary-activate | scroll
+//   menu                               the item's menu as a host reads it (GetLayout):
+//                                      "<id>:<label>" each, "<id>:---" for a separator,
+//                                      joined by "|"
+//   menu-about-to-show                 AboutToShow on the menu's root: "true" if the
+//                                      layout must be read again
+//   menu-click <id>                    Event(id, "clicked") as a host sends on a pick
 //   sleep <ms> | quit
 #include <gio/gio.h>
 
@@ -154,6 +160,64 @@ std::string call_item(const char* method, GVariant* args) {
   return "ok";
 }
 
+// The object path of the newest item's menu; empty with `error` set when it has none.
+std::string menu_path(std::string& error) {
+  GVariant* v = get_property("Menu", error);
+  if (!v) return "";
+  std::string path = g_variant_is_of_type(v, G_VARIANT_TYPE_OBJECT_PATH) ? g_variant_get_string(v, nullptr) : "";
+  g_variant_unref(v);
+  if (path.empty() || path == "/") error = "the item has no menu";
+  return error.empty() ? path : "";
+}
+
+GVariant* call_menu(const char* method, GVariant* args, const GVariantType* reply_type, std::string& error) {
+  const std::string path = menu_path(error);
+  if (path.empty()) {
+    g_variant_unref(g_variant_ref_sink(args));
+    return nullptr;
+  }
+  GError* err = nullptr;
+  GVariant* reply =
+      g_dbus_connection_call_sync(g_bus, g_items.back().bus.c_str(), path.c_str(), "com.canonical.dbusmenu", method,
+                                  args, reply_type, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &err);
+  if (!reply) {
+    error = err->message;
+    g_error_free(err);
+  }
+  return reply;
+}
+
+// The top level of a GetLayout reply, "<id>:<label>|...".
+std::string describe_layout(GVariant* reply) {
+  guint32 revision = 0;
+  GVariant* layout = nullptr;
+  g_variant_get(reply, "(u@(ia{sv}av))", &revision, &layout);
+  GVariant* children = g_variant_get_child_value(layout, 2);
+  std::string out;
+  for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+    GVariant* boxed = g_variant_get_child_value(children, i);
+    GVariant* child = g_variant_get_variant(boxed);
+    gint32 id = 0;
+    GVariant* props = nullptr;
+    GVariant* grandchildren = nullptr;
+    g_variant_get(child, "(i@a{sv}@av)", &id, &props, &grandchildren);
+    const gchar* type = nullptr;
+    const gchar* label = nullptr;
+    g_variant_lookup(props, "type", "&s", &type);
+    g_variant_lookup(props, "label", "&s", &label);
+    if (!out.empty()) out += "|";
+    out += std::to_string(id) + ":" +
+           (type && std::string(type) == "separator" ? std::string("---") : std::string(label ? label : ""));
+    g_variant_unref(grandchildren);
+    g_variant_unref(props);
+    g_variant_unref(child);
+    g_variant_unref(boxed);
+  }
+  g_variant_unref(children);
+  g_variant_unref(layout);
+  return out;
+}
+
 std::string run(const std::string& line) {
   std::istringstream in(line);
   std::string cmd;
@@ -221,8 +285,41 @@ std::string run(const std::string& line) {
     for (const auto& [name, count] : g_signals) out += " " + name + "=" + std::to_string(count);
     return out;
   }
+  if (cmd == "menu") {
+    std::string error;
+    const gchar* none[] = {nullptr};
+    GVariant* reply =
+        call_menu("GetLayout", g_variant_new("(ii^as)", 0, -1, none), G_VARIANT_TYPE("(u(ia{sv}av))"), error);
+    if (!reply) return "error " + error;
+    std::string out = "ok " + describe_layout(reply);
+    g_variant_unref(reply);
+    return out;
+  }
+  if (cmd == "menu-about-to-show") {
+    std::string error;
+    GVariant* reply = call_menu("AboutToShow", g_variant_new("(i)", 0), G_VARIANT_TYPE("(b)"), error);
+    if (!reply) return "error " + error;
+    gboolean update = FALSE;
+    g_variant_get(reply, "(b)", &update);
+    g_variant_unref(reply);
+    return update ? "ok true" : "ok false";
+  }
+  if (cmd == "menu-click") {
+    int id = -1;
+    in >> id;
+    std::string error;
+    GVariant* reply =
+        call_menu("Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), guint32(0)), nullptr, error);
+    if (!reply) return "error " + error;
+    g_variant_unref(reply);
+    return "ok";
+  }
   if (cmd == "activate") return call_item("Activate", g_variant_new("(ii)", 0, 0));
-  if (cmd == "context-menu") return call_item("ContextMenu", g_variant_new("(ii)", 0, 0));
+  if (cmd == "context-menu") {
+    int x = 0, y = 0;
+    in >> x >> y;
+    return call_item("ContextMenu", g_variant_new("(ii)", x, y));
+  }
   if (cmd == "secondary-activate") return call_item("SecondaryActivate", g_variant_new("(ii)", 0, 0));
   if (cmd == "scroll") return call_item("Scroll", g_variant_new("(is)", 1, "vertical"));
   return "error unknown command: " + cmd;
@@ -241,7 +338,8 @@ int main(int argc, char** argv) {
     std::cerr << "sni_watcher: " << err->message << std::endl;
     return 1;
   }
-  g_dbus_connection_signal_subscribe(g_bus, nullptr, "org.kde.StatusNotifierItem", nullptr, nullptr, nullptr,
-                                     G_DBUS_SIGNAL_FLAGS_NONE, on_item_signal, nullptr, nullptr);
+  for (const char* interface : {"org.kde.StatusNotifierItem", "com.canonical.dbusmenu"})
+    g_dbus_connection_signal_subscribe(g_bus, nullptr, interface, nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                       on_item_signal, nullptr, nullptr);
   return tool::serve(g_bus, "org.kde.StatusNotifierWatcher", "sni_watcher", argc, argv, run);
 }

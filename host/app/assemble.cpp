@@ -10,6 +10,7 @@
 #include "timer_v2/emit.h"
 #include "timer_v2/timer_v2_state.h"
 #include "timer_v2/update_hold_rule.h"
+#include "tray/app_tray.h"
 #include "updater.h"
 #include "window/main_window.h"
 
@@ -25,7 +26,10 @@ void assemble(shell::Builder& builder) {
   // program, so reading it here does not wait for the context.
   builder.service(std::make_unique<shell::OpenerService>(
       [table = config::builtin_permissions()](const std::string& url) { return table.url_in_opener_scope(url); }));
-  builder.on_window_event(on_window_event);
+  builder.on_window_event([](const shell::AppHandle& app, shell::WindowEvent& event) {
+    on_window_event(app, event);
+    on_tray_window_event(app, event);
+  });
   builder.command_table(command_table());
   // Ticks nobody can see cost the page nothing; the newest arrives on showing.
   builder.hold_while_hidden(timer_v2::kUpdateEvent, timer_v2::update_may_replace);

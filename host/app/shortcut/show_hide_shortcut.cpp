@@ -4,7 +4,6 @@
 
 #include "app/window/main_window.h"
 #include "base/log.h"
-#include "config/window_config.h"
 
 namespace nivo::app {
 
@@ -25,18 +24,7 @@ void say_no_hot_key(const shell::AppHandle& app, const std::string& why, const N
 }  // namespace
 
 void on_show_hide_shortcut(const shell::AppHandle& app, const shell::Shortcut& shortcut, shell::ShortcutState state) {
-  if (shortcut != kShowHideShortcut || state != shell::ShortcutState::Pressed) return;
-  auto window = app.window(config::kMainWindow);
-  if (!window) return;
-
-  auto visible = window->is_visible();
-  if (!visible.ok()) {
-    log_line("failed to read window visibility, forcing show: " + visible.error());
-  } else if (visible.value()) {
-    hide_main_window(app);
-    return;
-  }
-  reveal_main_window(app);
+  if (shortcut == kShowHideShortcut && state == shell::ShortcutState::Pressed) toggle_main_window(app);
 }
 
 std::string missing_hot_key_text(const std::string& why) {

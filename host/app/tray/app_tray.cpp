@@ -2,7 +2,9 @@
 
 #include "app/window/main_window.h"
 #include "config/default_icon.h"
+#include "config/window_config.h"
 #include "timer_v2/tray_title.h"
+#include "tray_menu.h"
 
 namespace nivo::app {
 
@@ -16,6 +18,11 @@ Result<std::shared_ptr<AppTray>> AppTray::create(const shell::AppHandle& app) {
   shell::TrayOptions options;
   options.icon = config::default_window_icon();
   options.on_event = [app](const shell::TrayEvent& event) { on_tray_event(app, event); };
+  options.menu = current_tray_menu(app);
+  options.on_menu_item = [app](int id) { on_tray_menu_item(app, id); };
+  options.on_menu_opening = [app] {
+    if (auto holder = app.try_state<AppTray>()) holder->refresh_menu(app);
+  };
 
   auto tray = platform->create_tray(std::move(options));
   if (!tray.ok()) return Result<std::shared_ptr<AppTray>>::failure(tray.error());
@@ -29,6 +36,8 @@ void AppTray::set_title(const std::string& title) const {
   main_thread_->run([tray = tray_, title] { (void)tray->set_title(title); });
 }
 
+void AppTray::refresh_menu(const shell::AppHandle& app) const { (void)tray_->set_menu(current_tray_menu(app)); }
+
 bool is_reveal_click(const shell::TrayEvent& event) {
   return event.kind == shell::TrayEvent::Kind::Click && event.button == shell::MouseButton::Left &&
          event.state == shell::ButtonState::Up;
@@ -36,6 +45,12 @@ bool is_reveal_click(const shell::TrayEvent& event) {
 
 void on_tray_event(const shell::AppHandle& app, const shell::TrayEvent& event) {
   if (is_reveal_click(event)) reveal_main_window(app);
+}
+
+void on_tray_window_event(const shell::AppHandle& app, const shell::WindowEvent& event) {
+  if (event.label != config::kMainWindow) return;
+  if (event.kind != shell::WindowEvent::Kind::Shown && event.kind != shell::WindowEvent::Kind::Hidden) return;
+  if (auto holder = app.try_state<AppTray>()) holder->refresh_menu(app);
 }
 
 Status setup_tray(const shell::AppHandle& app) {

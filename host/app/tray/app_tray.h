@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "shell/app.h"
 #include "shell/platform/tray.h"
+#include "shell/platform/window_event.h"
 
 namespace nivo::app {
 
@@ -16,14 +17,18 @@ class AppTray {
   // `main_thread` is the thread that owns `tray` and must outlive it.
   AppTray(std::shared_ptr<shell::Tray> tray, shell::MainThread& main_thread);
 
-  // Builds the icon from the default window icon, with no title, tooltip or
-  // menu; clicks go to `on_tray_event`. Main thread, setup step only.
+  // Builds the icon from the default window icon, with no title or
+  // tooltip; clicks go to `on_tray_event`, and its menu is `tray_menu`.
+  // Main thread, setup step only.
   static Result<std::shared_ptr<AppTray>> create(const shell::AppHandle& app);
 
   // Sets the text beside the icon, from any thread. The change is made on
   // the main thread (at once when called there); a failed change is
   // ignored, as every use of the title wants.
   void set_title(const std::string& title) const;
+
+  // Brings the menu's labels in line with the main window. Main thread.
+  void refresh_menu(const shell::AppHandle& app) const;
 
  private:
   std::shared_ptr<shell::Tray> tray_;
@@ -36,6 +41,9 @@ bool is_reveal_click(const shell::TrayEvent& event);
 
 // The tray icon's event handler.
 void on_tray_event(const shell::AppHandle& app, const shell::TrayEvent& event);
+
+// Keeps the menu's Show/Hide label in line as the main window comes and goes.
+void on_tray_window_event(const shell::AppHandle& app, const shell::WindowEvent& event);
 
 // Setup step: builds the icon and manages it as `AppTray`, and as the
 // timer engine's `TrayTitle`.

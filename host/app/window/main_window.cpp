@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "base/log.h"
 #include "config/window_config.h"
 
 namespace nivo::app {
@@ -23,6 +24,19 @@ void reveal_main_window(const shell::AppHandle& app) {
 }
 
 void hide_main_window(const shell::AppHandle& app) { run_step(app, &shell::Window::hide); }
+
+void toggle_main_window(const shell::AppHandle& app) {
+  auto window = app.window(config::kMainWindow);
+  if (!window) return;
+  auto visible = window->is_visible();
+  if (!visible.ok()) {
+    log_line("failed to read window visibility, forcing show: " + visible.error());
+  } else if (visible.value()) {
+    hide_main_window(app);
+    return;
+  }
+  reveal_main_window(app);
+}
 
 void on_window_event(const shell::AppHandle& app, shell::WindowEvent& event) {
   if (event.kind != shell::WindowEvent::Kind::CloseRequested || event.label != config::kMainWindow) return;

@@ -15,6 +15,10 @@ void reveal_main_window(const shell::AppHandle& app);
 // Hides the main window, if there is one. Any thread.
 void hide_main_window(const shell::AppHandle& app);
 
+// Hides a visible main window; reveals a hidden or minimised one, and one
+// whose state cannot be read. Main thread.
+void toggle_main_window(const shell::AppHandle& app);
+
 // The window-event handler: the main window is never closed. A close
 // request hides it instead; the tray icon, the hot key or the page bring
 // it back.

@@ -3,6 +3,7 @@
 #include <gdk/gdkwayland.h>
 
 #include "main_thread.h"
+#include "x11_hotkeys.h"
 
 namespace nivo::shell::gtk {
 
@@ -13,6 +14,21 @@ GdkPixbuf* pixbuf_from(const RgbaImage& image) {
   g_autoptr(GBytes) bytes = g_bytes_new(image.rgba.data(), image.rgba.size());
   return gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, int(image.width), int(image.height),
                                    int(image.width) * 4);
+}
+
+Rect rect_of(const GdkRectangle& r) { return {r.x, r.y, r.width, r.height}; }
+
+// The work area of the monitor under the pointer: where the user is.
+Rect current_work_area(GdkDisplay* display) {
+  int x = 0, y = 0;
+  if (GdkSeat* seat = gdk_display_get_default_seat(display))
+    if (GdkDevice* pointer = gdk_seat_get_pointer(seat)) gdk_device_get_position(pointer, nullptr, &x, &y);
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  GdkRectangle area{0, 0, 0, 0};
+  if (monitor) gdk_monitor_get_workarea(monitor, &area);
+  return rect_of(area);
 }
 
 }  // namespace
@@ -90,14 +106,43 @@ gboolean NativeWindow::on_state(GtkWidget*, GdkEventWindowState* e, gpointer sel
   return FALSE;
 }
 
+void NativeWindow::remember_place() {
+  GtkWidget* widget = GTK_WIDGET(window_);
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  if (!running_on_x11() || !surface || !gtk_widget_get_mapped(widget)) return;
+  GdkRectangle frame{0, 0, 0, 0};
+  gdk_window_get_frame_extents(surface, &frame);
+  hidden_at_ = rect_of(frame);
+}
+
+void NativeWindow::restore_place() {
+  GtkWidget* widget = GTK_WIDGET(window_);
+  if (!hidden_at_ || gtk_widget_get_visible(widget) || !running_on_x11()) return;
+  GdkDisplay* display = gtk_widget_get_display(widget);
+  std::vector<Rect> monitors;
+  for (int i = 0, n = gdk_display_get_n_monitors(display); i < n; ++i) {
+    GdkRectangle area{0, 0, 0, 0};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    monitors.push_back(rect_of(area));
+  }
+  const Point at = place_again(*hidden_at_, monitors, current_work_area(display));
+  // With the default north-west gravity both name the frame's corner. GTK
+  // keeps its own move for the next mapping; the X window must be moved
+  // too, for a manager maps a window that was shown before where it is.
+  gtk_window_move(window_, at.x, at.y);
+  if (GdkWindow* surface = gtk_widget_get_window(widget)) gdk_window_move(surface, at.x, at.y);
+}
+
 Status NativeWindow::show() {
   require_main_thread(__func__);
+  restore_place();
   gtk_widget_show(GTK_WIDGET(window_));
   return Status::success();
 }
 
 Status NativeWindow::hide() {
   require_main_thread(__func__);
+  remember_place();
   gtk_widget_hide(GTK_WIDGET(window_));
   return Status::success();
 }
@@ -110,6 +155,7 @@ Status NativeWindow::unminimize() {
 
 Status NativeWindow::set_focus() {
   require_main_thread(__func__);
+  restore_place();  // present() shows a hidden window too
   gtk_window_present(window_);
   return Status::success();
 }

@@ -2,11 +2,13 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/platform/app_context.h"
 #include "shell/platform/window.h"
 #include "shell/platform/window_event.h"
+#include "window_place.h"
 
 namespace nivo::shell::gtk {
 
@@ -34,6 +36,12 @@ class NativeWindow final : public Window {
   static void on_unmap(GtkWidget*, gpointer self);
   // Tells the handler; returns the event as the handler left it.
   WindowEvent report(WindowEvent::Kind kind);
+  // An X11 window manager places a newly mapped window anew, so a window
+  // shown again would jump; we keep its place across hide and show.
+  // Wayland compositors place windows themselves.
+  void remember_place();
+  void restore_place();
+  std::optional<Rect> hidden_at_;  // the frame where it was last hidden
   std::string label_;
   GtkWindow* window_ = nullptr;  // owned: a reference of our own
   bool iconified_ = false;

@@ -6,7 +6,9 @@
 #include <atomic>
 #include <string>
 
+#include "dbus_menu.h"
 #include "main_thread.h"
+#include "popup_menu.h"
 #include "wayland_activation.h"
 #include "x11_user_time.h"
 
@@ -18,9 +20,11 @@ constexpr const char* kItemPath = "/StatusNotifierItem";
 constexpr const char* kItemInterface = "org.kde.StatusNotifierItem";
 constexpr const char* kWatcherName = "org.kde.StatusNotifierWatcher";
 constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
+constexpr const char* kMenuPath = "/StatusNotifierItem/Menu";
 
-// No Menu: a left click must reach us as Activate. The tooltip repeats the
-// label for the panels that show no label (KDE Plasma among them).
+// ItemIsMenu is false: a left click must reach us as Activate, and the
+// Menu opens on a right click. The tooltip repeats the label for the panels
+// that show no label (KDE Plasma among them).
 constexpr const char* kIntrospection = R"xml(
 <node>
   <interface name="org.kde.StatusNotifierItem">
@@ -37,6 +41,7 @@ constexpr const char* kIntrospection = R"xml(
     <property name="AttentionIconPixmap" type="a(iiay)" access="read"/>
     <property name="AttentionMovieName" type="s" access="read"/>
     <property name="ItemIsMenu" type="b" access="read"/>
+    <property name="Menu" type="o" access="read"/>
     <property name="XAyatanaLabel" type="s" access="read"/>
     <property name="XAyatanaLabelGuide" type="s" access="read"/>
     <property name="ToolTip" type="(sa(iiay)ss)" access="read"/>
@@ -94,6 +99,7 @@ class SniTray final : public Tray {
       g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                              "ReleaseName", g_variant_new("(s)", bus_name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE,
                              -1, nullptr, nullptr, nullptr);
+    menu_.reset();
     if (bus_) g_object_unref(bus_);
     g_variant_unref(pixmap_);
   }
@@ -123,6 +129,9 @@ class SniTray final : public Tray {
       return Status::failure("cannot show the tray icon: the bus name " + bus_name_ + " is taken");
     owns_name_ = true;
 
+    if (!options_.menu.empty())
+      menu_ = std::make_unique<DbusMenu>(kMenuPath, options_.menu, options_.on_menu_item, options_.on_menu_opening);
+
     // The panel's watcher may start before or after us, and may restart:
     // register with each one that appears.
     watch_id_ = g_bus_watch_name_on_connection(bus_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
@@ -140,6 +149,15 @@ class SniTray final : public Tray {
         !g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "NewTitle", nullptr, &error) ||
         !g_dbus_connection_emit_signal(bus_, nullptr, kItemPath, kItemInterface, "NewToolTip", nullptr, &error))
       return Status::failure("cannot update the tray title: " + message_of(error));
+    return Status::success();
+  }
+
+  Status set_menu(const std::vector<TrayMenuItem>& menu) override {
+    require_main_thread(__func__);
+    options_.menu = menu;
+    // An item without a menu at start has no Menu property for hosts to follow.
+    if (!menu_) return Status::failure("the tray icon was made without a menu");
+    menu_->set(menu);
     return Status::success();
   }
 
@@ -171,8 +189,16 @@ class SniTray final : public Tray {
       // The click happened in the panel, just now; let a present() that
       // follows count as the user's own action.
       note_user_action(0);
-    } else if (name == "ContextMenu") event.button = MouseButton::Right;
-    else if (name == "SecondaryActivate") event.button = MouseButton::Middle;
+    } else if (name == "ContextMenu") {
+      event.button = MouseButton::Right;
+      // A host that draws no exported menu asks us to: the same items.
+      if (self->menu_) {
+        gint32 x = 0, y = 0;
+        g_variant_get(params, "(ii)", &x, &y);
+        if (auto opening = self->options_.on_menu_opening) opening();
+        (void)pop_up_menu(self->options_.menu, x, y, self->options_.on_menu_item);
+      }
+    } else if (name == "SecondaryActivate") event.button = MouseButton::Middle;
     else return;  // Scroll
     // A host reports a finished click, so the release is what we see.
     event.kind = TrayEvent::Kind::Click;
@@ -195,6 +221,7 @@ class SniTray final : public Tray {
     if (name == "IconPixmap") return g_variant_ref(self->pixmap_);
     if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return empty_pixmap();
     if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+    if (name == "Menu") return g_variant_new_object_path(self->menu_ ? kMenuPath : "/");
     if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
         name == "AttentionMovieName" || name == "XAyatanaLabelGuide")
       return g_variant_new_string("");
@@ -203,6 +230,7 @@ class SniTray final : public Tray {
   }
 
   TrayOptions options_;
+  std::unique_ptr<DbusMenu> menu_;
   GVariant* pixmap_;
   std::string title_;
   GDBusConnection* bus_ = nullptr;

@@ -79,7 +79,12 @@ class FakeTray final : public Tray {
     titles.push_back(title);
     return title_error ? Status::failure(*title_error) : Status::success();
   }
+  Status set_menu(const std::vector<TrayMenuItem>& menu) override {
+    menus.push_back(menu);
+    return Status::success();
+  }
   std::vector<std::string> titles;
+  std::vector<std::vector<TrayMenuItem>> menus;  // every menu set after creation
   std::optional<Error> title_error;
 };
 

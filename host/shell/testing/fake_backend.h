@@ -204,7 +204,13 @@ class LoopTray final : public Tray {
     title_ = title;
     return Status::success();
   }
+  Status set_menu(const std::vector<TrayMenuItem>& menu) override {
+    main_.require(__func__);
+    menu_ = menu;
+    return Status::success();
+  }
   const std::string& title() const { return title_; }
+  const std::vector<TrayMenuItem>& menu() const { return menu_; }
   // A panel's primary click: a left release.
   void click() const {
     if (options_.on_event) options_.on_event(TrayEvent{TrayEvent::Kind::Click, MouseButton::Left, ButtonState::Up});
@@ -214,6 +220,7 @@ class LoopTray final : public Tray {
   TrayOptions options_;
   const LoopMainThread& main_;
   std::string title_;
+  std::vector<TrayMenuItem> menu_;
 };
 
 // Who holds which application id among the fake back ends of this process.

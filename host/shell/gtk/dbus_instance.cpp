@@ -89,8 +89,9 @@ Status DbusSessionInstance::send(const std::string& app_id, InstanceRequest requ
   return Status::success();
 }
 
-void DbusSessionInstance::on_method(GDBusConnection* connection, const gchar*, const gchar*, const gchar*, const gchar* method,
-                                    GVariant*, GDBusMethodInvocation* invocation, gpointer self_ptr) {
+void DbusSessionInstance::on_method(GDBusConnection* connection, const gchar*, const gchar*, const gchar*,
+                                    const gchar* method, GVariant*, GDBusMethodInvocation* invocation,
+                                    gpointer self_ptr) {
   auto* self = static_cast<DbusSessionInstance*>(self_ptr);
   const std::string name = method;
   g_dbus_method_invocation_return_value(invocation, nullptr);

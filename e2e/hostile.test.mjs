@@ -7,18 +7,9 @@ import { appendFileSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
 import path from 'node:path';
 import { after, describe, it } from 'node:test';
 import { clickOn, openThemeMenu, pickTheme, rootClass, SETTINGS_BUTTON, waitForDialog } from './lib/dialogs.mjs';
-import { artifactsDir, Program, waitFor } from './lib/program.mjs';
+import { artifactsDir, trackedPrograms, waitFor } from './lib/program.mjs';
 
-const running = [];
-async function start(options) {
-  const program = await Program.start(options);
-  running.push(program);
-  return program;
-}
-async function stop(program) {
-  running.splice(running.indexOf(program), 1);
-  await program.stop();
-}
+const { start, stop, stopAll } = trackedPrograms();
 
 const dataFolder = (XDG_DATA_HOME) => path.join(XDG_DATA_HOME, 'com.quillon.nivo-timer');
 
@@ -44,9 +35,7 @@ function manyKeys(count) {
 }
 
 describe('a hostile setting.json', { concurrency: false }, () => {
-  after(async () => {
-    for (const program of running.splice(0)) await program.stop();
-  });
+  after(stopAll);
 
   const files = [
     ['nested 100k deep', () => nested(100_000)],
@@ -78,9 +67,7 @@ describe('a hostile setting.json', { concurrency: false }, () => {
 
 describe('page calls the host cannot read', { concurrency: false }, () => {
   let program;
-  after(async () => {
-    for (const p of running.splice(0)) await p.stop();
-  });
+  after(stopAll);
 
   // Posts raw text as the page's bridge would and answers the reply that carries `id`.
   function postRaw(text, id) {
@@ -127,9 +114,7 @@ describe('page calls the host cannot read', { concurrency: false }, () => {
 });
 
 describe('a settings file that cannot be written', () => {
-  after(async () => {
-    for (const program of running.splice(0)) await program.stop();
-  });
+  after(stopAll);
 
   it('shows once that the change was not kept, and the next change tries again', async () => {
     // A folder with something in it where setting.json should be: every save fails, even as root.

@@ -21,24 +21,12 @@ import {
   waitForNoDialog,
 } from './lib/dialogs.mjs';
 import { installRecordingOpener } from './lib/opener.mjs';
-import { Program, waitFor } from './lib/program.mjs';
+import { trackedPrograms, waitFor } from './lib/program.mjs';
 import { typeText } from './lib/screens.mjs';
 import { buildDir, focusWindow } from './lib/x11.mjs';
 
 // Every program a test starts ends with the test, passed or failed.
-const running = [];
-async function start(options) {
-  const program = await Program.start(options);
-  running.push(program);
-  return program;
-}
-async function stop(program) {
-  running.splice(running.indexOf(program), 1);
-  await program.stop();
-}
-async function stopAll() {
-  for (const program of running.splice(0)) await program.stop();
-}
+const { start, stop, stopAll } = trackedPrograms();
 
 // The theme provider reads the store once it is on screen.
 function waitForLook(program, look) {

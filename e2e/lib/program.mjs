@@ -145,3 +145,23 @@ export class Program {
     await new Promise((r) => (this.driver.exitCode !== null ? r() : this.driver.on('exit', r)));
   }
 }
+
+// Programs a test file starts, so each ends with its test, passed or failed:
+// `const { start, stop, stopAll } = trackedPrograms();` and `after(stopAll)`.
+export function trackedPrograms() {
+  const running = [];
+  return {
+    async start(options) {
+      const program = await Program.start(options);
+      running.push(program);
+      return program;
+    },
+    async stop(program) {
+      running.splice(running.indexOf(program), 1);
+      await program.stop();
+    },
+    async stopAll() {
+      for (const program of running.splice(0)) await program.stop();
+    },
+  };
+}

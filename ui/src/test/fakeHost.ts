@@ -1,5 +1,6 @@
 import type { NivoIpc, Platform, Unlisten } from '../host/bridge';
-import type { TimerV2Snapshot } from '../host/timer';
+import { act } from '@testing-library/react';
+import { TIMER_COMPLETED_EVENT, TIMER_UPDATE_EVENT, type TimerV2Snapshot } from '../host/timer';
 
 export interface Call {
   command: string;
@@ -182,4 +183,14 @@ export function removeFakeHost(): void {
 /** Lets every pending promise callback run. */
 export async function settle(): Promise<void> {
   for (let i = 0; i < 10; i += 1) await new Promise<void>((resolve) => setTimeout(resolve, 0));
+}
+
+/** The host sends `snapshot` as its update (and its completion, when it is one), and the page settles. */
+export async function hostSends(host: FakeHost, snapshot: TimerV2Snapshot): Promise<void> {
+  host.snapshot = snapshot;
+  await act(async () => {
+    host.emit(TIMER_UPDATE_EVENT, snapshot);
+    if (snapshot.status === 'completed') host.emit(TIMER_COMPLETED_EVENT, null);
+    await settle();
+  });
 }

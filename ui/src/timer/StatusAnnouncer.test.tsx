@@ -1,8 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, expect, it } from 'vitest';
-import { TIMER_COMPLETED_EVENT, TIMER_UPDATE_EVENT, type TimerV2Snapshot } from '../host/timer';
-import { type FakeHost, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
+import { type FakeHost, hostSends, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
 import { documentHasFocus, pressKey } from '../test/keys';
 import { TimerApp } from './TimerApp';
 
@@ -13,15 +12,6 @@ beforeEach(() => {
   documentHasFocus();
 });
 afterEach(removeFakeHost);
-
-async function hostSends(snapshot: TimerV2Snapshot): Promise<void> {
-  host.snapshot = snapshot;
-  await act(async () => {
-    host.emit(TIMER_UPDATE_EVENT, snapshot);
-    if (snapshot.status === 'completed') host.emit(TIMER_COMPLETED_EVENT, null);
-    await settle();
-  });
-}
 
 /** Every text put into the status region: each is a new node, which a reader reads once. */
 function recordAnnouncements(): () => string[] {
@@ -52,22 +42,22 @@ it('announces each status change once, politely, and no tick', async () => {
 
   press({ key: '3', ctrlKey: true });
   for (const remainingSeconds of [1800, 1799, 1798]) {
-    await hostSends({ totalMinutes: 30, remainingSeconds, status: 'running' });
+    await hostSends(host, { totalMinutes: 30, remainingSeconds, status: 'running' });
   }
   press({ key: ' ', code: 'Space' });
-  await hostSends({ totalMinutes: 30, remainingSeconds: 1798, status: 'paused' });
+  await hostSends(host, { totalMinutes: 30, remainingSeconds: 1798, status: 'paused' });
   press({ key: ' ', code: 'Space' });
-  await hostSends({ totalMinutes: 30, remainingSeconds: 1797, status: 'running' });
+  await hostSends(host, { totalMinutes: 30, remainingSeconds: 1797, status: 'running' });
   // Both end signals, and the pass after them, which sees "completed" again.
-  await hostSends({ totalMinutes: 30, remainingSeconds: 0, status: 'completed' });
+  await hostSends(host, { totalMinutes: 30, remainingSeconds: 0, status: 'completed' });
   await act(settle);
   expect(region).toHaveTextContent('Focus complete: 30 minutes');
 
   await userEvent.click(screen.getByRole('button', { name: 'Take a break' }));
-  await hostSends({ totalMinutes: 5, remainingSeconds: 299, status: 'running' });
+  await hostSends(host, { totalMinutes: 5, remainingSeconds: 299, status: 'running' });
   press({ key: 'k', ctrlKey: true });
   press({ key: '5', ctrlKey: true });
-  await hostSends({ totalMinutes: 5, remainingSeconds: 0, status: 'completed' });
+  await hostSends(host, { totalMinutes: 5, remainingSeconds: 0, status: 'completed' });
 
   expect(announced()).toEqual([
     'Focus started: 30 minutes',
@@ -87,7 +77,7 @@ it("a page loaded mid-countdown announces nothing for the host's snapshots or it
   render(<TimerApp />);
   await act(settle);
   const announced = recordAnnouncements();
-  await hostSends({ totalMinutes: 30, remainingSeconds: 899, status: 'paused' });
-  await hostSends({ totalMinutes: 30, remainingSeconds: 0, status: 'completed' });
+  await hostSends(host, { totalMinutes: 30, remainingSeconds: 899, status: 'paused' });
+  await hostSends(host, { totalMinutes: 30, remainingSeconds: 0, status: 'completed' });
   expect(announced()).toEqual([]);
 });

@@ -1,8 +1,8 @@
 import { act, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
-import { TIMER_COMPLETED_EVENT, TIMER_UPDATE_EVENT, type TimerV2Snapshot } from '../host/timer';
-import { type FakeHost, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
+import { TIMER_COMPLETED_EVENT, TIMER_UPDATE_EVENT } from '../host/timer';
+import { type FakeHost, hostSends, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
 import { documentHasFocus, pressKey } from '../test/keys';
 import { TimerApp } from './TimerApp';
 
@@ -13,15 +13,6 @@ beforeEach(() => {
   documentHasFocus();
 });
 afterEach(removeFakeHost);
-
-async function hostSends(snapshot: TimerV2Snapshot): Promise<void> {
-  host.snapshot = snapshot;
-  await act(async () => {
-    host.emit(TIMER_UPDATE_EVENT, snapshot);
-    if (snapshot.status === 'completed') host.emit(TIMER_COMPLETED_EVENT, null);
-    await settle();
-  });
-}
 
 it('runs a focus period, a break and back to the presets', async () => {
   render(<TimerApp />);
@@ -36,9 +27,9 @@ it('runs a focus period, a break and back to the presets', async () => {
   expect(host.commands('start_timer_v2')[0].args).toEqual({ minutes: 30, mode: 'focus' });
   await userEvent.type(screen.getByPlaceholderText('Memo...'), 'draft');
 
-  await hostSends({ totalMinutes: 30, remainingSeconds: 1799, status: 'running' });
+  await hostSends(host, { totalMinutes: 30, remainingSeconds: 1799, status: 'running' });
   expect(screen.getByRole('timer')).toHaveTextContent('29:59');
-  await hostSends({ totalMinutes: 30, remainingSeconds: 0, status: 'completed' });
+  await hostSends(host, { totalMinutes: 30, remainingSeconds: 0, status: 'completed' });
 
   expect(screen.getByText('Well done! \u{1F44D}')).toBeInTheDocument();
   expect(screen.getByText(/^Total:/)).toHaveTextContent('Total: 30m (+ 30 minutes)');
@@ -49,7 +40,7 @@ it('runs a focus period, a break and back to the presets', async () => {
   expect(screen.getByRole('timer')).toHaveTextContent('05:00');
   expect(screen.getByPlaceholderText('Memo...')).toHaveValue('');
 
-  await hostSends({ totalMinutes: 5, remainingSeconds: 0, status: 'completed' });
+  await hostSends(host, { totalMinutes: 5, remainingSeconds: 0, status: 'completed' });
   expect(screen.getByText("Today's Activity - 30 minutes")).toBeInTheDocument();
 });
 

@@ -4,6 +4,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "shell/services/store/atomic_file.h"
+
 namespace nivo::app {
 
 namespace {
@@ -25,28 +27,7 @@ bool NoticeRecord::told(const std::string& reason) const {
 
 Status NoticeRecord::remember(const std::string& reason) const {
   if (file_.empty()) return Status::failure("no data folder to keep it in");
-  std::error_code error;
-  std::filesystem::create_directories(file_.parent_path(), error);
-  if (error) return Status::failure(file_.parent_path().string() + ": " + error.message());
-  // Written beside it and renamed over it: a record is whole or absent.
-  std::filesystem::path fresh = file_;
-  fresh += ".new";
-  {
-    std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-    out << reason << '\n';
-    out.close();
-    if (!out) {
-      std::filesystem::remove(fresh, error);
-      return Status::failure("cannot write " + fresh.string());
-    }
-  }
-  std::filesystem::rename(fresh, file_, error);
-  if (error) {
-    std::error_code ignored;
-    std::filesystem::remove(fresh, ignored);
-    return Status::failure(file_.string() + ": " + error.message());
-  }
-  return Status::success();
+  return shell::replace_file_atomically(file_, reason + "\n");
 }
 
 void NoticeRecord::forget() const {

@@ -185,10 +185,10 @@ class MemberFinder {
 
 }  // namespace
 
-std::string size_text(std::size_t bytes) {
+std::string size_text(std::uint64_t bytes) {
   if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
   if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KiB";
-  return std::to_string(bytes) + " bytes";
+  return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 Result<Json> parse_outside_json(std::string_view text, const JsonLimits& limits) {

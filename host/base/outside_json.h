@@ -5,6 +5,7 @@
 // it, objects with so many members that ordered insertion turns quadratic,
 // or simply too many bytes. Everything here is bounded and linear.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,7 +47,7 @@ std::optional<Json> leading_member(std::string_view text, std::string_view key, 
 // order. Linear in the two sizes, where member-by-member insertion is not.
 void merge_members(Json& into, Json from);
 
-// "1 MiB", "512 KiB" or "100 bytes", for error texts.
-std::string size_text(std::size_t bytes);
+// "256 MiB", "512 KiB", "100 bytes": a limit as the error texts say it.
+std::string size_text(std::uint64_t bytes);
 
 }  // namespace nivo

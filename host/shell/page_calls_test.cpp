@@ -92,6 +92,7 @@ TEST_F(PageCallsTest, HostileMessagesGetTheirReplyWithTheirId) {
       {"members_100k", hostile::many_members(call, 100'000), 41, Json("ok")},
       {"over_size", hostile::oversized(call, kPageMessageLimits.max_bytes), 41, std::nullopt,
        "malformed call from the page: larger than 4 MiB"},
+      {"empty", "", nullptr, std::nullopt, "malformed call from the page: "},
       {"lone_surrogate", R"({"id":43,"cmd":"echo","args":{"value":"Ada \ud83d"}})", 43, Json("Ada \xEF\xBF\xBD")},
       {"invalid_utf8", "{\"id\":44,\"cmd\":\"echo\",\"args\":{\"value\":\"Ada \xff\"}}", 44, std::nullopt,
        "malformed call from the page: [json.exception.parse_error.101]"},

@@ -22,6 +22,7 @@
 #include "base/log.h"
 #include "shell/platform/backend.h"
 #include "shell/platform/platform.h"
+#include "shell/testing/fake_platform.h"
 
 namespace nivo::shell::testing {
 
@@ -288,13 +289,6 @@ class LoopSessionInstance final : public SessionInstance {
   LoopMainThread& main_;
 };
 
-// Keeps what it is sent; nothing shows it.
-class NullNotifier final : public Notifier {
- public:
-  void send(Notification notification) override { sent.push_back(std::move(notification)); }
-  std::vector<Notification> sent;
-};
-
 class FakeBackend final : public Backend, public Platform {
  public:
   FakeBackend() = default;
@@ -365,7 +359,7 @@ class FakeBackend final : public Backend, public Platform {
     return it == pages_.end() ? nullptr : it->second.get();
   }
   LoopTray* tray() { return tray_.get(); }
-  NullNotifier& notifications() { return notifier_; }
+  FakeNotifier& notifications() { return notifier_; }
 
  private:
   void end_windows() {
@@ -376,7 +370,7 @@ class FakeBackend final : public Backend, public Platform {
 
   LoopMainThread main_;
   LoopSessionInstance instance_{main_};
-  NullNotifier notifier_;
+  FakeNotifier notifier_;
   std::map<std::string, std::shared_ptr<LoopWindow>> windows_;
   std::map<std::string, std::unique_ptr<LoopPage>> pages_;
   std::shared_ptr<LoopTray> tray_;

@@ -5,6 +5,7 @@ import {
   formatDuration,
   formatDurationLong,
   formatDurationShort,
+  formatSize,
   presetEmoji,
   REST_EMOJI,
 } from '.';
@@ -94,5 +95,19 @@ describe('presetEmoji', () => {
 
   it('the rest cup is U+2615 U+FE0F', () => {
     expect([...REST_EMOJI].map((c) => c.codePointAt(0))).toEqual([0x2615, 0xfe0f]);
+  });
+});
+
+describe('formatSize', () => {
+  it.each([
+    [0, '0 KB'],
+    [400, '0 KB'],
+    [512_000, '512 KB'],
+    [999_499, '999 KB'],
+    [1_000_000, '1.0 MB'],
+    [6_450_000, '6.5 MB'],
+    [268_435_456, '268 MB'],
+  ])('%i bytes read "%s"', (bytes, text) => {
+    expect(formatSize(bytes)).toBe(text);
   });
 });

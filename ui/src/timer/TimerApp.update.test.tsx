@@ -4,8 +4,7 @@ import { act, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, expect, it, vi } from 'vitest';
 import type { Channel } from '../host/bridge';
-import { TIMER_COMPLETED_EVENT, TIMER_UPDATE_EVENT, type TimerV2Snapshot } from '../host/timer';
-import { type FakeHost, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
+import { type FakeHost, hostSends, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
 import { documentHasFocus, pressKey } from '../test/keys';
 import { TimerApp } from './TimerApp';
 
@@ -69,12 +68,7 @@ it(
 
     await hostDoes(() => host.reply(INSTALL, null));
     expect(status()).toBe('Update installed; restarting when this countdown ends');
-    const ending: TimerV2Snapshot = { totalMinutes: 15, remainingSeconds: 0, status: 'completed' };
-    await hostDoes(() => {
-      host.snapshot = ending;
-      host.emit(TIMER_UPDATE_EVENT, ending);
-      host.emit(TIMER_COMPLETED_EVENT, null);
-    });
+    await hostSends(host, { totalMinutes: 15, remainingSeconds: 0, status: 'completed' });
     expect(screen.getByText('Well done! \u{1F44D}')).toBeInTheDocument();
     expect(status()).toBe('Update installed; restarting when you continue');
     expect(host.commands(CHECK)).toHaveLength(2);

@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, type MockInstance, vi } from 'vitest';
 import type { Channel } from '../host/bridge';
 import { type FakeHost, installFakeHost, removeFakeHost, settle } from '../test/fakeHost';
-import { formatSize, InstallFlow, type RestartHold, statusText } from './installFlow';
+import { InstallFlow, type RestartHold, statusText } from './installFlow';
 import { UpdatePrompt } from './UpdatePrompt';
 import { UpdateStatus } from './UpdateStatus';
 import { checkUpdate, type DownloadEvent, type UpdateMetadata } from './updater';
@@ -263,18 +263,6 @@ describe('UpdatePrompt', () => {
 });
 
 describe('the status text', () => {
-  it.each([
-    [0, '0 KB'],
-    [400, '0 KB'],
-    [512_000, '512 KB'],
-    [999_499, '999 KB'],
-    [1_000_000, '1.0 MB'],
-    [6_450_000, '6.5 MB'],
-    [268_435_456, '268 MB'],
-  ])('%i bytes read "%s"', (bytes, text) => {
-    expect(formatSize(bytes)).toBe(text);
-  });
-
   it('never passes 100 % when more arrives than was announced', () => {
     expect(statusText({ phase: 'downloading', received: 1500, total: 1000 }, null)).toBe(
       'Downloading 2 KB of 1 KB (100%)',

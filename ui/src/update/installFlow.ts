@@ -1,3 +1,4 @@
+import { formatSize } from '../format';
 import { cancelDownload, checkUpdate, restartApp, type Update } from './updater';
 
 export type InstallState =
@@ -117,13 +118,6 @@ function reasonOf(error: unknown): string {
 
 /** The page's one install. */
 export const installFlow = new InstallFlow();
-
-/** Sizes as a person reads them: "512 KB", "3.4 MB". */
-export function formatSize(bytes: number): string {
-  if (bytes < 1_000_000) return `${Math.round(bytes / 1000)} KB`;
-  const mb = bytes / 1_000_000;
-  return `${mb < 100 ? mb.toFixed(1) : Math.round(mb)} MB`;
-}
 
 /** What holds the restart back, for its wording. */
 export type RestartHold = 'countdown' | 'completion' | null;

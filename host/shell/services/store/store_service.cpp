@@ -66,14 +66,13 @@ Json load(StoreService::Shared& shared, const Invocation& call) {
 
   std::lock_guard lock(shared.mutex);
   // The first load of a file in this run: nothing of ours is writing it yet.
-  if (!shared.by_path.contains(file)) remove_stale_temporaries(file);
-  if (auto it = shared.by_path.find(file); it != shared.by_path.end()) {
-    if (create_new) {
-      (void)table->close(it->second.rid);
-      shared.by_path.erase(it);
-    } else if (table->get<Store>(it->second.rid)) {
-      return it->second.rid;
-    }
+  if (auto it = shared.by_path.find(file); it == shared.by_path.end()) {
+    remove_stale_temporaries(file);
+  } else if (create_new) {
+    (void)table->close(it->second.rid);
+    shared.by_path.erase(it);
+  } else if (table->get<Store>(it->second.rid)) {
+    return it->second.rid;
   }
   std::shared_ptr<Store> store = create_new ? Store::open_empty(file, std::move(parsed), call.app)
                                             : Store::open(file, std::move(parsed), call.app);

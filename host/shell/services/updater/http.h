@@ -68,9 +68,6 @@ using HttpGet = std::function<Result<HttpResponse>(const HttpRequest&, const OnC
 // "Content-Length" as an unsigned decimal number, or none.
 std::optional<std::uint64_t> parse_content_length(std::string_view value);
 
-// "256 MiB", "1 MiB", "512 KiB", "100 bytes": a limit as the error texts say it.
-std::string size_text(std::uint64_t bytes);
-
 // Watches a transfer's byte count over time; see StallLimit.
 class StallWatch {
  public:

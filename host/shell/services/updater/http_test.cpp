@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include "base/outside_json.h"
 
 namespace nivo::shell::updater {
 namespace {

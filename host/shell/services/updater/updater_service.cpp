@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "base/log.h"
+#include "base/outside_json.h"
 #include "download_file.h"
 #include "manifest.h"
 #include "minisign.h"
@@ -105,7 +106,7 @@ Json metadata(ResourceTable::Rid rid, const FoundUpdate& u) {
 Result<Json> check_for_release(const UpdaterSettings& s, HttpRequest base, const std::string& target,
                                bool allow_downgrades, const std::shared_ptr<ResourceTable>& resources) {
   if (!has_header(base, "Accept")) base.headers.emplace_back("Accept", "application/json");
-  base.max_body = kMaxManifestBytes;
+  base.max_body = kManifestLimits.max_bytes;
   base.body_name = "the release manifest";
   std::optional<Error> remembered;
   std::optional<Release> found;

@@ -21,9 +21,9 @@ inline constexpr const char* kInsecureEndpointError =
     "The configured updater endpoint must use a secure protocol like `https`.";
 inline constexpr const char* kNoReleaseError = "Could not fetch a valid release JSON from the remote";
 
-// Far above any honest bundle or manifest; what an endless body can cost.
+// Far above any honest bundle; what an endless body can cost. The manifest's
+// body is held to what its reader takes, kManifestLimits.
 inline constexpr std::uint64_t kMaxArchiveBytes = std::uint64_t{256} << 20;
-inline constexpr std::uint64_t kMaxManifestBytes = std::uint64_t{1} << 20;
 
 struct UpdaterSettings {
   std::vector<std::string> endpoints;

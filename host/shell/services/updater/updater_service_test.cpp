@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "base/outside_json.h"
 #include "shell/manual_runtime.h"
 #include "shell/resources.h"
 #include "shell/testing/call.h"
@@ -273,7 +274,7 @@ TEST_F(Updater, DownloadsWithEventsVerifiesAndInstalls) {
   ASSERT_EQ(during.size(), 1u);
   EXPECT_EQ(std::filesystem::path(during[0]).parent_path(), "");
   EXPECT_TRUE(download_files().empty());
-  EXPECT_EQ(requests[0].max_body, kMaxManifestBytes);
+  EXPECT_EQ(requests[0].max_body, kManifestLimits.max_bytes);
   EXPECT_EQ(requests[1].max_body, kMaxArchiveBytes);
   EXPECT_FALSE(requests[1].keep_body);
   EXPECT_EQ(requests[1].stall->window, kStallWindow);

@@ -9,9 +9,8 @@ namespace nivo::config {
 
 using Environment = os::Environment;
 
-// <user data home>/<identifier> (on Linux $XDG_DATA_HOME, or ~/.local/share
-// when that is unset, empty or relative). Empty when the environment gives
-// no absolute folder.
+// <user data home>/<identifier>, the home as os::user_data_home finds it.
+// Empty when the environment gives no absolute folder.
 std::filesystem::path app_data_folder(const Environment& env);
 std::filesystem::path app_data_folder();  // from the process environment
 

@@ -8,27 +8,20 @@
 namespace nivo::config {
 namespace {
 
-TEST(AppDataFolder, FollowsTheXdgRule) {
-  struct Case {
-    std::map<std::string, std::string> env;
-    std::string folder;
+// Where the system keeps programs' data is the OS seam's rule (tested
+// there); this is the program's own part: its identifier below it, and no
+// folder at all when the system's cannot be found.
+TEST(AppDataFolder, IsTheProgramsIdentifierInsideTheUsersDataHome) {
+  const std::map<std::string, std::string> env = {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/data"}};
+  const Environment lookup = [&](const char* name) -> const char* {
+    auto it = env.find(name);
+    return it == env.end() ? nullptr : it->second.c_str();
   };
-  const Case cases[] = {
-      {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/ann"}}, "/data/com.quillon.nivo-timer"},
-      {{{"HOME", "/home/ann"}}, "/home/ann/.local/share/com.quillon.nivo-timer"},
-      {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/ann"}}, "/home/ann/.local/share/com.quillon.nivo-timer"},
-      // A relative XDG value is ignored, as the XDG rule says.
-      {{{"XDG_DATA_HOME", "data"}, {"HOME", "/home/ann/"}}, "/home/ann/.local/share/com.quillon.nivo-timer"},
-      {{{"XDG_DATA_HOME", "data"}}, ""},
-      {{}, ""},
-  };
-  for (const Case& c : cases) {
-    const auto folder = app_data_folder([&](const char* name) -> const char* {
-      auto it = c.env.find(name);
-      return it == c.env.end() ? nullptr : it->second.c_str();
-    });
-    EXPECT_EQ(folder.string(), c.folder);
-  }
+  const std::filesystem::path home = os::user_data_home(lookup);
+  ASSERT_FALSE(home.empty());
+  EXPECT_EQ(app_data_folder(lookup), home / "com.quillon.nivo-timer");
+
+  EXPECT_EQ(app_data_folder([](const char*) -> const char* { return nullptr; }), std::filesystem::path());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "native_window.h"
 #include "page_view.h"
 #include "portal_hotkeys.h"
+#include "shell/platform/page_protocol.h"
 #include "sni_tray.h"
 #include "ui_process_gl.h"
 #include "x11_hotkeys.h"
@@ -50,6 +51,9 @@ struct GtkBackend::Impl {
 };
 
 namespace {
+
+// What the page reads as the desktop it runs on: its key names follow it.
+constexpr const char* kPagePlatform = "linux";
 
 void serve_page_file(WebKitURISchemeRequest* request, gpointer context_ptr) {
   const auto* context = static_cast<const AppContext*>(context_ptr);
@@ -89,10 +93,10 @@ WebKitWebContext* make_web_context(const AppContext& context) {
       data_dir(context, g_get_user_cache_dir()).c_str(), nullptr);
   WebKitWebContext* web = webkit_web_context_new_with_website_data_manager(data);
   webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  webkit_web_context_register_uri_scheme(web, "nivo", serve_page_file, const_cast<AppContext*>(&context), nullptr);
+  webkit_web_context_register_uri_scheme(web, kPageScheme, serve_page_file, const_cast<AppContext*>(&context), nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
-  webkit_security_manager_register_uri_scheme_as_secure(security, "nivo");
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "nivo");
+  webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
   return web;
 }
 
@@ -254,9 +258,13 @@ Status GtkBackend::run(const AppContext& context, const AppHooks& hooks) {
 
   for (const WindowConfig& config : context.windows) {
     auto window = std::make_shared<NativeWindow>(config, context.default_window_icon, hooks.on_window_event);
-    auto view = std::make_unique<PageView>(
-        impl_->web_context, PageView::Options{config.label, config.url, hooks.page_scripts, options_.automation}, hooks,
-        impl_->main_thread);
+    auto view = std::make_unique<PageView>(impl_->web_context,
+                                           PageView::Options{.window_label = config.label,
+                                                             .start_path = config.url,
+                                                             .page_platform = kPagePlatform,
+                                                             .page_scripts = hooks.page_scripts,
+                                                             .controlled_by_automation = options_.automation},
+                                           hooks, impl_->main_thread);
     gtk_container_add(GTK_CONTAINER(window->gtk_window()), GTK_WIDGET(view->view()));
     add_quit_key(window->gtk_window());
     gtk_widget_show(GTK_WIDGET(view->view()));

@@ -2,34 +2,7 @@
 
 #include <glib.h>
 
-#include <cstdlib>
-#include <string>
-#include <thread>
-
-#include "base/log.h"
-
 namespace nivo::shell::gtk {
-
-namespace {
-
-std::thread::id& main_thread_id() {
-  static std::thread::id id;
-  return id;
-}
-
-}  // namespace
-
-bool on_main_thread() { return std::this_thread::get_id() == main_thread_id(); }
-
-void require_main_thread(const char* where) {
-#ifdef NIVO_DEBUG_CHECKS
-  if (on_main_thread()) return;
-  log_line(std::string(where) + " was called off the main thread");
-  std::abort();
-#else
-  (void)where;
-#endif
-}
 
 struct GtkMainThread::Queue {
   std::mutex mutex;
@@ -38,7 +11,7 @@ struct GtkMainThread::Queue {
   bool closed = false;
 };
 
-GtkMainThread::GtkMainThread() : queue_(std::make_shared<Queue>()) { main_thread_id() = std::this_thread::get_id(); }
+GtkMainThread::GtkMainThread() : queue_(std::make_shared<Queue>()) { claim_main_thread(); }
 
 void GtkMainThread::post(Task task) {
   std::lock_guard lock(queue_->mutex);

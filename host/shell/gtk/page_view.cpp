@@ -1,32 +1,20 @@
 #include "page_view.h"
 
-#include "base/json.h"
-#include "bridge_scripts.h"
 #include "main_thread.h"
+#include "shell/platform/page_protocol.h"
 
 namespace nivo::shell::gtk {
-
-bool is_own_origin(const std::string& uri) {
-  const std::string origin = kPageOrigin;
-  return uri == origin || uri.rfind(origin + "/", 0) == 0;
-}
 
 namespace {
 
 void add_script(WebKitUserContentManager* content, const std::string& source, const char* world) {
-  static const char* const kAllow[] = {"nivo://localhost/*", nullptr};
+  static const char* const kAllow[] = {kPageMatch, nullptr};
   g_autoptr(WebKitUserScript) script =
       world ? webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, kAllow, nullptr)
             : webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kAllow, nullptr);
   webkit_user_content_manager_add_script(content, script);
-}
-
-// Blank and inline documents reach nothing (the bridge is only injected
-// into our origin); every other address must be ours.
-bool may_navigate(const std::string& uri) {
-  return is_own_origin(uri) || uri == "about:blank" || uri == "about:srcdoc";
 }
 
 // The text of a script message; empty (which no call parses as) when the
@@ -47,7 +35,7 @@ PageView::PageView(WebKitWebContext* context, const Options& options, const AppH
   g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kBridgeHandler).c_str(),
                    G_CALLBACK(on_message), this);
   add_script(content_, relay_script(), kBridgeWorld);
-  add_script(content_, page_bridge_script("linux"), nullptr);
+  add_script(content_, page_bridge_script(options_.page_platform), nullptr);
   for (const auto& s : options_.page_scripts) add_script(content_, s, nullptr);
 
   g_autoptr(WebKitSettings) settings = webkit_settings_new();
@@ -82,7 +70,7 @@ PageView::~PageView() {
 
 void PageView::load() {
   require_main_thread(__func__);
-  webkit_web_view_load_uri(view_, (std::string(kPageOrigin) + "/" + options_.start_path).c_str());
+  webkit_web_view_load_uri(view_, page_address(options_.start_path).c_str());
 }
 
 bool PageView::from_own_origin() const {
@@ -92,12 +80,12 @@ bool PageView::from_own_origin() const {
 
 void PageView::deliver(const std::string& event, const std::string& payload_json) {
   require_main_thread(__func__);
-  const std::string message = "{\"event\":" + Json(event).dump() + ",\"payload\":" + payload_json + "}";
+  const std::string message = event_message(event, payload_json);
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "message", "s", message.c_str());
-  webkit_web_view_call_async_javascript_function(view_, "window.__nivoDeliver(message)", -1, g_variant_dict_end(&args),
-                                                 kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
+  webkit_web_view_call_async_javascript_function(view_, kDeliverCall, -1, g_variant_dict_end(&args), kBridgeWorld,
+                                                 nullptr, nullptr, nullptr, nullptr);
 }
 
 void PageView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -125,7 +113,7 @@ void PageView::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScri
     });
   };
   std::optional<Error> refusal;
-  if (!self->from_own_origin()) refusal = "calls are accepted only from " + std::string(kPageOrigin);
+  if (!self->from_own_origin()) refusal = foreign_origin_refusal();
   self->hooks_.on_page_message(self->options_.window_label, message_text(value), refusal, std::move(answer));
 }
 

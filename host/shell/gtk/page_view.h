@@ -16,7 +16,8 @@ class PageView {
  public:
   struct Options {
     std::string window_label;
-    std::string start_path;  // e.g. "index.html"
+    std::string start_path;     // e.g. "index.html"
+    std::string page_platform;  // what the page reads as its desktop: "linux"
     std::vector<std::string> page_scripts;
     bool controlled_by_automation = false;
   };
@@ -45,8 +46,5 @@ class PageView {
   // Lets deliveries queued for the main thread notice that this view is gone.
   std::shared_ptr<PageView*> alive_;
 };
-
-// Whether `uri` belongs to the program's own origin.
-bool is_own_origin(const std::string& uri);
 
 }  // namespace nivo::shell::gtk

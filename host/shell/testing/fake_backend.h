@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "base/json.h"
-#include "base/log.h"
 #include "shell/platform/backend.h"
+#include "shell/platform/main_thread.h"
 #include "shell/platform/platform.h"
 #include "shell/testing/fake_platform.h"
 
@@ -32,15 +32,7 @@ class LoopMainThread final : public MainThread {
  public:
   bool is_current() const override { return std::this_thread::get_id() == owner_; }
 
-  void require(const char* where) const {
-#ifdef NIVO_DEBUG_CHECKS
-    if (is_current()) return;
-    log_line(std::string(where) + " was called off the main thread");
-    std::abort();
-#else
-    (void)where;
-#endif
-  }
+  void require(const char* where) const { check_main_thread(is_current(), where); }
 
   // Runs what is queued now; waits up to `wait` for a task when none is.
   bool run_batch(std::chrono::milliseconds wait) {

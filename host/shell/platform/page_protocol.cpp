@@ -1,8 +1,32 @@
-#include "bridge_scripts.h"
+#include "page_protocol.h"
 
-namespace nivo::shell::gtk {
+#include "base/json.h"
 
-std::string page_bridge_script(const std::string& platform) {
+namespace nivo::shell {
+
+std::string page_address(std::string_view path) {
+  std::string address = std::string(kPageOrigin) + "/";
+  address += path;
+  return address;
+}
+
+bool is_own_origin(std::string_view uri) {
+  const std::string_view origin = kPageOrigin;
+  return uri.substr(0, origin.size()) == origin && (uri.size() == origin.size() || uri[origin.size()] == '/');
+}
+
+bool may_navigate(std::string_view uri) { return is_own_origin(uri) || uri == "about:blank" || uri == "about:srcdoc"; }
+
+std::string foreign_origin_refusal() { return std::string("calls are accepted only from ") + kPageOrigin; }
+
+std::string event_message(std::string_view event, std::string_view payload_json) {
+  std::string message = "{\"event\":" + Json(event).dump() + ",\"payload\":";
+  message += payload_json;
+  message += "}";
+  return message;
+}
+
+std::string page_bridge_script(std::string_view platform) {
   return R"JS((() => {
   if (window.__NIVO_IPC__) return;
   const pending = new Map();
@@ -55,8 +79,8 @@ std::string page_bridge_script(const std::string& platform) {
     };
   }
   Object.defineProperty(window, '__NIVO_IPC__', {
-    value: Object.freeze({ invoke, listen, platform: ')JS" +
-         platform + R"JS(' }),
+    value: Object.freeze({ invoke, listen, platform: )JS" +
+         Json(platform).dump() + R"JS( }),
     writable: false, configurable: false, enumerable: false,
   });
 })();)JS";
@@ -64,7 +88,8 @@ std::string page_bridge_script(const std::string& platform) {
 
 std::string relay_script() {
   return R"JS((() => {
-  const post = window.webkit.messageHandlers.nivo;
+  const post = window.webkit.messageHandlers[)JS" +
+         Json(kBridgeHandler).dump() + R"JS(];
   const answer = (text) => document.dispatchEvent(new CustomEvent('__nivo_reply', { detail: text }));
   document.addEventListener('__nivo_call', (e) => {
     if (typeof e.detail !== 'string') return;
@@ -79,4 +104,4 @@ std::string relay_script() {
 })();)JS";
 }
 
-}  // namespace nivo::shell::gtk
+}  // namespace nivo::shell

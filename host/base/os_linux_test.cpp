@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <map>
 #include <string>
 #include <thread>
 
@@ -38,6 +39,31 @@ TEST(Os, ExecutablePathIsThisRunningProgram) {
   EXPECT_EQ(path.filename(), "host_tests");
   EXPECT_EQ(access(path.c_str(), X_OK), 0);
   EXPECT_EQ(&executable_path(), &path);  // read once
+}
+
+TEST(Os, UserDataHomeFollowsTheXdgRule) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {{{"XDG_DATA_HOME", "/data"}, {"HOME", "/home/ann"}}, "/data"},
+      {{{"HOME", "/home/ann"}}, "/home/ann/.local/share"},
+      {{{"XDG_DATA_HOME", ""}, {"HOME", "/home/ann"}}, "/home/ann/.local/share"},
+      // A relative XDG value is ignored, as the XDG rule says.
+      {{{"XDG_DATA_HOME", "data"}, {"HOME", "/home/ann/"}}, "/home/ann/.local/share"},
+      {{{"XDG_DATA_HOME", "data"}}, ""},
+      {{{"HOME", "home/ann"}}, ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    const auto folder = user_data_home([&](const char* name) -> const char* {
+      auto it = c.env.find(name);
+      return it == c.env.end() ? nullptr : it->second.c_str();
+    });
+    EXPECT_EQ(folder.lexically_normal().string(), std::filesystem::path(c.folder).lexically_normal().string())
+        << (c.env.count("HOME") ? c.env.at("HOME") : "(no HOME)");
+  }
 }
 
 }  // namespace

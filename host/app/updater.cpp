@@ -9,6 +9,7 @@
 #include "base/os.h"
 #include "config/context.h"
 #include "config/identity.h"
+#include "shell/services/updater/install_target.h"
 
 namespace nivo::app {
 
@@ -51,8 +52,8 @@ int replace_bundle_command(const char* fresh, const char* bundle) {
   // Only a real bundle, and only with a program in the new one: this runs
   // with administrator rights.
   const fs::path target(bundle);
-  if (!shell::updater::find_bundle(target / "bin" / "nivo-timer").ok() ||
-      !fs::is_regular_file(fs::path(fresh) / "bin" / "nivo-timer")) {
+  const fs::path& program = shell::updater::program_in_bundle();
+  if (!shell::updater::find_bundle(target / program).ok() || !fs::is_regular_file(fs::path(fresh) / program)) {
     log_line(std::string("replace bundle: ") + shell::updater::kExtractPathError);
     return 1;
   }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "install_target.h"
 #include "unpack.h"
 
 namespace nivo::shell::updater {
@@ -11,8 +12,6 @@ namespace nivo::shell::updater {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kProgramFile = "nivo-timer";
 
 bool denied(const std::error_code& ec) {
   return ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
@@ -30,19 +29,6 @@ Result<fs::path> make_unique_dir(const fs::path& parent, const std::string& stem
 }
 
 }  // namespace
-
-Result<fs::path> find_bundle(const fs::path& executable) {
-  const fs::path bin = executable.parent_path();
-  if (executable.filename() != kProgramFile || bin.filename() != "bin" || !bin.has_parent_path())
-    return Result<fs::path>::failure(kExtractPathError);
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(bin, ec))
-    if (e.path().filename() != kProgramFile) return Result<fs::path>::failure(kExtractPathError);
-  if (ec) return Result<fs::path>::failure(kExtractPathError);
-  const fs::path bundle = bin.parent_path();
-  if (bundle == bundle.root_path()) return Result<fs::path>::failure(kExtractPathError);
-  return bundle;
-}
 
 std::error_code move_path(const fs::path& from, const fs::path& to) {
   std::error_code ec;
@@ -97,9 +83,9 @@ Status install_bundle(std::string_view archive, const InstallOptions& options) {
     clean();
     return s;
   }
-  if (!fs::is_regular_file(fresh / "bin" / kProgramFile)) {
+  if (!fs::is_regular_file(fresh / program_in_bundle())) {
     clean();
-    return Status::failure("the update archive does not hold bin/nivo-timer");
+    return Status::failure("the update archive does not hold " + program_in_bundle().generic_string());
   }
   ec = replace_bundle(fresh, options.bundle, options.move);
   if (!ec) return Status::success();

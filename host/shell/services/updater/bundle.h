@@ -1,6 +1,6 @@
 #pragma once
-// The installed bundle (a folder that holds bin/nivo-timer and what the
-// program installs beside it) and its replacement by a new one.
+// The installed bundle (a folder that holds the program and what it installs
+// beside it; install_target.h says where) and its replacement by a new one.
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,13 +12,7 @@
 
 namespace nivo::shell::updater {
 
-inline constexpr const char* kExtractPathError = "Failed to determine updater package extract path.";
 inline constexpr const char* kMoveIntoPlaceError = "Failed to move the new app into place";
-
-// The bundle that holds `executable`, which must be <bundle>/bin/<name>
-// with nothing else in bin/: a folder shared with other programs (/usr,
-// /usr/local) is the system's, never ours to replace.
-Result<std::filesystem::path> find_bundle(const std::filesystem::path& executable);
 
 // How a folder is moved; a seam so that a test can make one move fail.
 using MovePath = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "install_target.h"
 #include "test_support.h"
 
 namespace nivo::shell::updater {
@@ -25,7 +26,7 @@ class Install : public ::testing::Test {
   std::vector<std::vector<std::string>> privileged_calls;
 
   void SetUp() override {
-    write_file(bundle / "bin" / "nivo-timer", "program 1");
+    write_file(bundle / program_in_bundle(), "program 1");
     write_file(bundle / "share" / "doc" / "old.txt", "old");
     fs::create_directories(temp);
     before = snapshot(bundle);
@@ -50,7 +51,7 @@ class Install : public ::testing::Test {
 
 TEST_F(Install, ReplacesTheBundleWithTheArchivesContent) {
   ASSERT_EQ(install_bundle(testing::bundle_archive("program 2"), options()), Status::success());
-  EXPECT_EQ(read_file(bundle / "bin" / "nivo-timer"), "program 2");
+  EXPECT_EQ(read_file(bundle / program_in_bundle()), "program 2");
   EXPECT_FALSE(fs::exists(bundle / "share" / "doc" / "old.txt"));
   EXPECT_EQ(fs::read_symlink(bundle / "share" / "current"), "applications");
   expect_no_leftovers();
@@ -74,7 +75,7 @@ TEST_P(HostileArchive, IsRefusedAndTheBundleStaysByteIdentical) {
   expect_no_leftovers();
 }
 
-const Entry kProgram{Entry::kFile, "b/bin/nivo-timer", "program 2"};
+const Entry kProgram{Entry::kFile, "b/" + program_in_bundle().generic_string(), "program 2"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HostileArchive,
@@ -144,24 +145,6 @@ TEST_F(Install, AsksForTheAdministratorWhenPermissionIsDenied) {
   EXPECT_EQ(argv[3], bundle.string());
   EXPECT_EQ(snapshot(bundle), before);
   expect_no_leftovers();
-}
-
-TEST(FindBundle, OnlyAFolderOfItsOwn) {
-  TempDir root;
-  write_file(root.path() / "mine" / "bin" / "nivo-timer", "p");
-  write_file(root.path() / "usr" / "bin" / "nivo-timer", "p");
-  write_file(root.path() / "usr" / "bin" / "ls", "p");
-  write_file(root.path() / "build" / "nivo-timer", "p");
-
-  auto mine = find_bundle(root.path() / "mine" / "bin" / "nivo-timer");
-  ASSERT_TRUE(mine.ok()) << mine.error();
-  EXPECT_EQ(mine.value(), root.path() / "mine");
-  for (const fs::path& exe : {root.path() / "usr" / "bin" / "nivo-timer", root.path() / "build" / "nivo-timer",
-                              fs::path("/bin/nivo-timer"), fs::path("/usr/bin/nivo-timer")}) {
-    auto r = find_bundle(exe);
-    ASSERT_FALSE(r.ok()) << exe;
-    EXPECT_EQ(r.error(), kExtractPathError);
-  }
 }
 
 }  // namespace

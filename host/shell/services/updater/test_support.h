@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "install_target.h"
+
 namespace nivo::shell::updater::testing {
 
 namespace fs = std::filesystem;
@@ -113,7 +115,7 @@ inline std::string make_tar_gz(const std::vector<Entry>& entries) {
 inline std::string bundle_archive(const std::string& program) {
   return make_tar_gz(
       {{Entry::kDir, "nivo-timer/", ""},
-       {Entry::kFile, "nivo-timer/bin/nivo-timer", program},
+       {Entry::kFile, "nivo-timer/" + program_in_bundle().generic_string(), program},
        {Entry::kFile, "nivo-timer/share/applications/com.quillon.nivo-timer.desktop", "[Desktop Entry]\n"},
        {Entry::kSymlink, "nivo-timer/share/current", "applications"}});
 }

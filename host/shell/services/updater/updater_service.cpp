@@ -1,14 +1,10 @@
 #include "updater_service.h"
 
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <asio/post.hpp>
 #include <asio/thread_pool.hpp>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -20,8 +16,6 @@
 #include "minisign.h"
 #include "shell/channel.h"
 #include "shell/resource_args.h"
-
-extern char** environ;
 
 namespace nivo::shell::updater {
 
@@ -258,21 +252,6 @@ std::string endpoint_address(const std::string& endpoint, const std::string& ver
   return url;
 }
 
-bool run_with_pkexec(const std::vector<std::string>& argv) {
-  std::vector<std::string> full{"pkexec"};
-  full.insert(full.end(), argv.begin(), argv.end());
-  std::vector<char*> args;
-  args.reserve(full.size() + 1);
-  for (auto& a : full) args.push_back(a.data());
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, "pkexec", nullptr, nullptr, args.data(), environ) != 0) return false;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // One thread for all of the updater's work, started on first use: checks
 // are rare and an install must not race a download.
 struct UpdaterService::Worker {
@@ -304,7 +283,6 @@ UpdaterService::UpdaterService(UpdaterSettings settings) : worker_(std::make_sha
     settings.run_blocking = [worker = std::weak_ptr<Worker>(worker_)](Task task) {
       if (auto w = worker.lock()) w->run(std::move(task));
     };
-  if (!settings.run_privileged) settings.run_privileged = run_with_pkexec;
   settings_ = std::make_shared<const UpdaterSettings>(std::move(settings));
 }
 

@@ -12,6 +12,7 @@
 #include "base/task.h"
 #include "bundle.h"
 #include "http.h"
+#include "install_target.h"
 #include "shell/service.h"
 
 namespace nivo::shell::updater {
@@ -29,8 +30,10 @@ struct UpdaterSettings {
   std::vector<std::string> endpoints;
   std::string pubkey;  // Base64 of the minisign public-key file
   std::string current_version;
-  std::string os = "linux";
-  std::string arch = "x86_64";
+  // The names this build's releases go by: endpoint placeholders and the
+  // manifest's platform key "<os>-<arch>".
+  std::string os{target_os()};
+  std::string arch{kTargetArch};
   bool dangerous_insecure_transport = false;
   std::string ca_file;  // empty: the system's certificate store
   std::string user_agent = "nivo-timer-updater";
@@ -39,7 +42,7 @@ struct UpdaterSettings {
   // The privileged bundle replacement: this program with these arguments
   // (then the unpacked folder and the bundle), run by `run_privileged`.
   std::vector<std::string> privileged_replace;
-  RunPrivileged run_privileged;
+  RunPrivileged run_privileged = run_as_administrator;
   HttpGet http = http_get;
   StallLimit stall;
   // The least time between two progress events; pieces in between are summed.
@@ -73,8 +76,5 @@ class UpdaterService final : public Service {
 // The address of an endpoint with its placeholders filled in.
 std::string endpoint_address(const std::string& endpoint, const std::string& version, const std::string& os,
                              const std::string& arch);
-
-// Runs `argv` through the desktop's authorisation prompt (pkexec).
-bool run_with_pkexec(const std::vector<std::string>& argv);
 
 }  // namespace nivo::shell::updater

@@ -37,10 +37,13 @@ Answer with_status(long status, const std::string& reason) {
 }
 Answer with_body(const std::string& body) { return Answer{std::nullopt, 200, "OK", std::nullopt, {body}}; }
 
+// The manifest's key for this build's releases, from the install target.
+const std::string kOwnPlatform = std::string(target_os()) + "-" + std::string(kTargetArch);
+
 Answer manifest(const std::string& version, const std::string& signature = "SIG") {
   Json m{
       {"version", version},
-      {"platforms", Json{{"linux-x86_64", Json{{"url", "https://releases.test/a.tar.gz"}, {"signature", signature}}}}}};
+      {"platforms", Json{{kOwnPlatform, Json{{"url", "https://releases.test/a.tar.gz"}, {"signature", signature}}}}}};
   return with_body(m.dump());
 }
 
@@ -55,7 +58,7 @@ class Updater : public ::testing::Test {
       events.push_back(event + " " + payload);
       return Status::success();
     });
-    testing::write_file(dir.path() / "bundle" / "bin" / "nivo-timer", "program 1.1.9");
+    testing::write_file(dir.path() / "bundle" / program_in_bundle(), "program 1.1.9");
     key = std::make_unique<testing::MinisignKey>(dir.path());
   }
 
@@ -64,7 +67,7 @@ class Updater : public ::testing::Test {
     s.endpoints = {"https://releases.test/{{target}}/{{arch}}/{{current_version}}/latest.json"};
     s.pubkey = key->pubkey_b64();
     s.current_version = "1.1.9";
-    s.executable = dir.path() / "bundle" / "bin" / "nivo-timer";
+    s.executable = dir.path() / "bundle" / program_in_bundle();
     s.temp_dir = dir.path();
     s.run_blocking = [](const Task& t) { t(); };
     s.http = [this](const HttpRequest& r, const OnChunk& on_chunk) -> Result<HttpResponse> {
@@ -132,7 +135,8 @@ TEST_F(Updater, OffersANewerReleaseWithItsMetadata) {
   EXPECT_EQ(r.value["rawJson"]["version"], "v1.2.0");
   EXPECT_TRUE(r.value["rid"].is_number_unsigned());
   ASSERT_EQ(requests.size(), 1u);
-  EXPECT_EQ(requests[0].url, "https://releases.test/linux/x86_64/1.1.9/latest.json");
+  EXPECT_EQ(requests[0].url, "https://releases.test/" + std::string(target_os()) + "/" + std::string(kTargetArch) +
+                                 "/1.1.9/latest.json");
   EXPECT_EQ(requests[0].headers, (std::vector<std::pair<std::string, std::string>>{{"Accept", "application/json"}}));
 }
 
@@ -197,9 +201,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {with_body(R"({"version":"1.2.0"})"), manifest("1.3.0")},
                   Json{{"version", "1.3.0"}}},
         CheckCase{"platform_missing",
-                  {with_body(R"({"version":"1.2.0","platforms":{"linux-aarch64":{"url":"u","signature":"s"}}})"),
+                  {with_body(R"({"version":"1.2.0","platforms":{"plan9-mips":{"url":"u","signature":"s"}}})"),
                    with_status(404, "Not Found")},
-                  Json("the platform `linux-x86_64` was not found on the response `platforms` object")}),
+                  Json("the platform `" + kOwnPlatform + "` was not found on the response `platforms` object")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Updater, RefusesBeforeAnyRequest) {
@@ -268,7 +272,7 @@ TEST_F(Updater, DownloadsWithEventsVerifiesAndInstalls) {
   EXPECT_EQ(requests[1].url, "https://releases.test/a.tar.gz");
   EXPECT_EQ(requests[1].headers,
             (std::vector<std::pair<std::string, std::string>>{{"Accept", "application/octet-stream"}}));
-  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.2.0");
+  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / program_in_bundle()), "program 1.2.0");
   // The archive streamed to a file beside the bundle, gone once installed;
   // the body bounded, and kept only in that file.
   ASSERT_EQ(during.size(), 1u);
@@ -373,10 +377,10 @@ TEST_F(Updater, DownloadThenInstallByResourceIds) {
   const Reply bytes =
       run(t, "plugin:updater|download", Json{{"rid", found.value["rid"]}, {"onEvent", "__CHANNEL__:2"}});
   ASSERT_TRUE(bytes.ok) << bytes.value;
-  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.1.9");
+  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / program_in_bundle()), "program 1.1.9");
   const Reply r = run(t, "plugin:updater|install", Json{{"updateRid", found.value["rid"]}, {"bytesRid", bytes.value}});
   ASSERT_TRUE(r.ok) << r.value;
-  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.2.0");
+  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / program_in_bundle()), "program 1.2.0");
   // Bytes are only ever held after their check, so an update id is no bytes id.
   const Reply wrong =
       run(t, "plugin:updater|install", Json{{"updateRid", found.value["rid"]}, {"bytesRid", found.value["rid"]}});
@@ -498,7 +502,7 @@ TEST_F(UpdaterQuitting, WaitsForAnInstallUnderWayToFinish) {
 
   ASSERT_TRUE(within_seconds(installed, 0)) << "quitting waited for the install";
   EXPECT_TRUE(installed.get().ok);
-  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / "bin" / "nivo-timer"), "program 1.2.0");
+  EXPECT_EQ(testing::read_file(dir.path() / "bundle" / program_in_bundle()), "program 1.2.0");
 }
 
 }  // namespace

@@ -15,5 +15,15 @@ TEST(TimerTickPeriod, OneSecondUnlessATestBuildIsGivenAPositiveInteger) {
   EXPECT_EQ(tick_period_for("20"), test_seams_enabled() ? Millis(20) : Millis(1000));
 }
 
+TEST(TimerTickPeriod, TheCountdownReadsTheSeamsExactlyWhenTheTestsAreBuiltWithThem) {
+  // A test build whose countdown library missed the switch ticks once a
+  // second, and every end-to-end wait for a period's end runs out.
+#ifdef NIVO_TEST_SEAMS
+  EXPECT_TRUE(test_seams_enabled());
+#else
+  EXPECT_FALSE(test_seams_enabled());
+#endif
+}
+
 }  // namespace
 }  // namespace nivo::timer_v2

@@ -15,13 +15,22 @@ Result<std::shared_ptr<AppTray>> AppTray::create(const shell::AppHandle& app) {
   shell::Platform* platform = app.platform();
   if (!platform) return Result<std::shared_ptr<AppTray>>::failure("no desktop back end to show a tray icon");
 
+  // The program keeps the tray in its state, so the tray's handlers hold the
+  // program weakly: a strong hold would keep both alive past the program's end.
+  const shell::WeakAppHandle weak(app);
   shell::TrayOptions options;
   options.icon = config::default_window_icon();
-  options.on_event = [app](const shell::TrayEvent& event) { on_tray_event(app, event); };
+  options.on_event = [weak](const shell::TrayEvent& event) {
+    if (auto live = weak.lock()) on_tray_event(*live, event);
+  };
   options.menu = current_tray_menu(app);
-  options.on_menu_item = [app](int id) { on_tray_menu_item(app, id); };
-  options.on_menu_opening = [app] {
-    if (auto holder = app.try_state<AppTray>()) holder->refresh_menu(app);
+  options.on_menu_item = [weak](int id) {
+    if (auto live = weak.lock()) on_tray_menu_item(*live, id);
+  };
+  options.on_menu_opening = [weak] {
+    auto live = weak.lock();
+    if (!live) return;
+    if (auto holder = live->try_state<AppTray>()) holder->refresh_menu(*live);
   };
 
   auto tray = platform->create_tray(std::move(options));

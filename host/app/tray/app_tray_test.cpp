@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "config/default_icon.h"
 #include "config/window_config.h"
 #include "shell/testing/fake_platform.h"
@@ -48,7 +50,8 @@ TEST(TrayClickRule, OnlyTheReleaseOfALeftClickReveals) {
 TEST(AppTrayCreate, BuildsTheIconFromTheDefaultWindowIconWithNoTitle) {
   FakePlatform platform;
   platform.add_window(kMainWindow)->visible = false;
-  auto tray = AppTray::create(make_app(&platform));
+  const auto app = make_app(&platform);
+  auto tray = AppTray::create(app);
   ASSERT_TRUE(tray.ok()) << tray.error();
   ASSERT_TRUE(platform.tray_options.has_value());
   EXPECT_EQ(platform.tray_options->icon.width, config::default_window_icon().width);
@@ -105,6 +108,28 @@ TEST(SetupTray, ManagesTheHolderAndTheEngineTitleOnceAndPassesTrayFailuresOn) {
   EXPECT_EQ(other.try_state<timer_v2::TrayTitle>(), nullptr);
 
   EXPECT_FALSE(setup_tray(make_app(nullptr)).ok());
+}
+
+TEST(SetupTray, TheTraysHandlersDoNotKeepTheProgramAlive) {
+  // A real tray keeps its handlers, and the program keeps the tray: a
+  // handler that held the program would keep both alive past its end.
+  FakePlatform platform;
+  platform.add_window(kMainWindow)->visible = false;
+  std::optional<shell::WeakAppHandle> weak;
+  {
+    auto app = make_app(&platform);
+    ASSERT_TRUE(setup_tray(app).ok());
+    weak.emplace(app);
+  }
+  EXPECT_FALSE(weak->lock().has_value()) << "the tray's handlers still hold the program";
+
+  // Handlers called after the end do nothing.
+  ASSERT_TRUE(platform.tray_options.has_value());
+  platform.tray_options->on_event({TrayEvent::Kind::Click, MouseButton::Left, ButtonState::Up});
+  platform.tray_options->on_menu_item(1);
+  platform.tray_options->on_menu_opening();
+  platform.main.run_pending();
+  EXPECT_THAT(*platform.log, IsEmpty());
 }
 
 }  // namespace

@@ -356,8 +356,7 @@ describe('read by a screen reader, worked by the keyboard alone', () => {
   it('the completion screen', async () => {
     key('ctrl+1');
     await waitForScreen(program, 'focus');
-    // About 6 s of 20 ms ticks; a loaded machine stretches each tick.
-    await waitForScreen(program, 'complete', 60000);
+    await waitForScreen(program, 'complete', 20000);
     await checkTree('completion');
     assert.equal(
       await program.execute('return document.querySelector("[role=status]").textContent'),

@@ -15,14 +15,10 @@ TEST(TimerTickPeriod, OneSecondUnlessATestBuildIsGivenAPositiveInteger) {
   EXPECT_EQ(tick_period_for("20"), test_seams_enabled() ? Millis(20) : Millis(1000));
 }
 
-TEST(TimerTickPeriod, TheCountdownReadsTheSeamsExactlyWhenTheTestsAreBuiltWithThem) {
+TEST(TimerTickPeriod, TheCountdownHonoursTheSeamsExactlyWhenTheBuildAskedForThem) {
   // A test build whose countdown library missed the switch ticks once a
   // second, and every end-to-end wait for a period's end runs out.
-#ifdef NIVO_TEST_SEAMS
-  EXPECT_TRUE(test_seams_enabled());
-#else
-  EXPECT_FALSE(test_seams_enabled());
-#endif
+  EXPECT_EQ(test_seams_enabled(), NIVO_CONFIGURED_WITH_TEST_SEAMS == 1);
 }
 
 }  // namespace
